@@ -1,0 +1,20 @@
+#pragma once
+// The page the loopback listener serves to the browser once the sign-in
+// provider has redirected it there.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace appshell::shell {
+
+// The page as configured (378 bytes), before the callback script goes in.
+std::string_view success_page();
+
+// The script that sends the page's own address back to the listener in the
+// "Full-Url" request field.
+std::string callback_script(std::string_view host, std::uint16_t port);
+
+// `page` with the callback script inserted right after every "<head>".
+std::string page_with_callback(std::string_view page, std::string_view host, std::uint16_t port);
+
+}  // namespace appshell::shell
