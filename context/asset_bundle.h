@@ -62,6 +62,8 @@ class AssetBundle {
   std::vector<ScriptHash> page_script_hashes(std::string_view pageKey) const;
 
   const AssetTable& table() const { return table_; }
+  std::span<const ScriptHash> script_hashes() const { return scriptHashes_; }
+  const PageHashTable& page_hash_table() const { return pageHashes_; }
 
  private:
   AssetTable table_;

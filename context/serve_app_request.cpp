@@ -1,0 +1,225 @@
+#include "serve_app_request.h"
+
+#include <optional>
+
+#include "content_sniffer.h"
+
+namespace appshell::context {
+namespace serving {
+namespace {
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The length of the well-formed UTF-8 sequence at bytes[i], or, when there is
+// none, the negated length of its maximal invalid subpart (at least 1).
+std::ptrdiff_t utf8_sequence(std::span<const std::uint8_t> b, std::size_t i) {
+  const std::uint8_t c = b[i];
+  if (c < 0x80) return 1;
+  std::size_t need;
+  std::uint8_t lo = 0x80;
+  std::uint8_t hi = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF) {
+    need = 1;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    need = 2;
+    if (c == 0xE0) lo = 0xA0;
+    if (c == 0xED) hi = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    need = 3;
+    if (c == 0xF0) lo = 0x90;
+    if (c == 0xF4) hi = 0x8F;
+  } else {
+    return -1;
+  }
+  for (std::size_t k = 1; k <= need; ++k) {
+    if (i + k >= b.size()) return -static_cast<std::ptrdiff_t>(k);
+    const std::uint8_t d = b[i + k];
+    const std::uint8_t l = (k == 1) ? lo : 0x80;
+    const std::uint8_t h = (k == 1) ? hi : 0xBF;
+    if (d < l || d > h) return -static_cast<std::ptrdiff_t>(k);
+  }
+  return static_cast<std::ptrdiff_t>(need + 1);
+}
+
+bool ends_with(std::string_view s, std::string_view suffix) {
+  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+}  // namespace
+
+std::string percent_decode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      const int hi = hex_value(text[i + 1]);
+      const int lo = hex_value(text[i + 2]);
+      if (hi >= 0 && lo >= 0) {
+        out += static_cast<char>(hi * 16 + lo);
+        i += 2;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+bool is_valid_utf8(std::span<const std::uint8_t> bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    // A run of ASCII, eight bytes at a time.
+    while (i + 8 <= bytes.size()) {
+      std::uint64_t word = 0;
+      for (int k = 0; k < 8; ++k) word |= std::uint64_t{bytes[i + k]} << (8 * k);
+      if (word & 0x8080808080808080ull) break;
+      i += 8;
+    }
+    if (i >= bytes.size()) break;
+    const std::ptrdiff_t n = utf8_sequence(bytes, i);
+    if (n < 0) return false;
+    i += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+std::string utf8_lossy(std::span<const std::uint8_t> bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const std::ptrdiff_t n = utf8_sequence(bytes, i);
+    if (n > 0) {
+      out.append(reinterpret_cast<const char*>(bytes.data() + i), static_cast<std::size_t>(n));
+      i += static_cast<std::size_t>(n);
+    } else {
+      out += "\xEF\xBF\xBD";  // U+FFFD
+      i += static_cast<std::size_t>(-n);
+    }
+  }
+  return out;
+}
+
+std::string request_path(std::string_view url, std::string_view origin) {
+  // 1. Cut at the first "?" or "#".
+  if (const std::size_t cut = url.find_first_of("?#"); cut != std::string_view::npos) url = url.substr(0, cut);
+  // 2. What follows the origin; empty for the bare origin or another beginning.
+  std::string_view path;
+  if (url.size() > origin.size() && url.substr(0, origin.size()) == origin) path = url.substr(origin.size());
+  // 4. One trailing "/" goes.
+  if (!path.empty() && path.back() == '/') path.remove_suffix(1);
+  // 5. Percent-decoding, then UTF-8 with U+FFFD.
+  std::string decoded = percent_decode(path);
+  if (!is_valid_utf8(decoded)) decoded = utf8_lossy(decoded);
+  // 6. The request path P.
+  if (decoded.empty()) return "index.html";
+  if (decoded.front() == '/') decoded.erase(0, 1);
+  return decoded;
+}
+
+std::string_view content_type_for_ending(std::string_view path) {
+  const std::size_t dot = path.rfind('.');
+  const std::string_view ending = dot == std::string_view::npos ? path : path.substr(dot + 1);
+  struct Row {
+    std::string_view ending;
+    std::string_view type;
+  };
+  static constexpr Row kTable[] = {
+      {"js", "text/javascript"},
+      {"mjs", "text/javascript"},
+      {"css", "text/css"},
+      {"less", "text/css"},
+      {"sass", "text/css"},
+      {"styl", "text/css"},
+      {"csv", "text/csv"},
+      {"html", "text/html"},
+      {"ico", "image/vnd.microsoft.icon"},
+      {"json", "application/json"},
+      {"jsonld", "application/ld+json"},
+      {"mp4", "video/mp4"},
+      {"rtf", "application/rtf"},
+      {"svg", "image/svg+xml"},
+      {"txt", "text/plain"},
+      {"bin", "application/octet-stream"},
+  };
+  for (const Row& row : kTable) {
+    if (row.ending == ending) return row.type;
+  }
+  return "text/html";
+}
+
+std::string_view choose_content_type(std::string_view path, std::span<const std::uint8_t> body) {
+  if (!ends_with(path, ".svg")) {
+    if (const auto sniffed = sniff_content_type(body)) return *sniffed;
+  }
+  return content_type_for_ending(path);
+}
+
+bool is_valid_header_value(std::string_view value) {
+  for (const char ch : value) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (!((c >= 0x20 && c < 0x7F) || c == '\t')) return false;
+  }
+  return true;
+}
+
+}  // namespace serving
+
+namespace {
+
+AppResponse failure_answer(std::string_view origin, std::string message) {
+  AppResponse response;
+  response.status = 500;
+  if (serving::is_valid_header_value(origin)) response.headers.emplace_back(kAllowOriginHeader, origin);
+  response.headers.emplace_back(kContentTypeHeader, "text/plain");
+  response.body.assign(message.begin(), message.end());
+  return response;
+}
+
+}  // namespace
+
+AppResponse serve_app_request(const AssetBundle& bundle, std::string_view url, std::string_view origin) {
+  const std::string path = serving::request_path(url, origin);
+
+  // 7. The candidates, each made a key with one leading "/".
+  std::string key;
+  key.reserve(path.size() + 12);
+  auto attempt = [&](std::string_view candidate, std::string_view suffix) {
+    key.clear();
+    if (candidate.empty() || candidate.front() != '/') key += '/';
+    key += candidate;
+    key += suffix;
+    return bundle.get_asset(key);
+  };
+  std::optional<std::vector<std::uint8_t>> bytes = attempt(path, "");
+  if (!bytes) bytes = attempt(path, ".html");
+  if (!bytes) bytes = attempt(path, "/index.html");
+  if (!bytes) bytes = attempt("index.html", "");
+  // 8. Nothing matched.
+  if (!bytes) return failure_answer(origin, "asset not found: " + path);
+
+  // 3. Status 200 and Access-Control-Allow-Origin (checked here, where the answer is assembled).
+  if (!serving::is_valid_header_value(origin))
+    return failure_answer(origin, "invalid header value for Access-Control-Allow-Origin");
+  AppResponse response;
+  response.status = 200;
+  // 9. Pages are re-encoded as UTF-8 with U+FFFD (unchanged when they are well-formed).
+  if (key.size() >= 5 && key.compare(key.size() - 5, 5, ".html") == 0 && !serving::is_valid_utf8(*bytes)) {
+    const std::string text = serving::utf8_lossy(*bytes);
+    bytes->assign(text.begin(), text.end());
+  }
+  response.body = std::move(*bytes);
+  // 10. The content type, from P and the body; no other header.
+  const std::string_view type = serving::choose_content_type(path, response.body);
+  response.headers.reserve(2);
+  response.headers.emplace_back(kAllowOriginHeader, origin);
+  response.headers.emplace_back(kContentTypeHeader, type);
+  return response;
+}
+
+}  // namespace appshell::context
