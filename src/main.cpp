@@ -1,1 +1,5 @@
-int main() { return 0; }
+// The desktop shell's process entry.
+#include "context/asset_bundle.h"
+#include "shell/startup.h"
+
+int main() { return appshell::shell::run_shell(appshell::context::compiled_asset_bundle()); }

@@ -1,0 +1,17 @@
+#pragma once
+// The eight extension modules of the shell, registered in their fixed order:
+// "oauth", "fs", "dialog", "os", "updater", "process", "shell", "window-state".
+#include <cstdint>
+#include <string_view>
+
+#include "windowshell/app.h"
+
+namespace appshell::shell {
+
+// window-state's options as the shell registers them: all six aspects, the file name.
+inline constexpr std::uint32_t kWindowStateAspects = 63;
+inline constexpr std::string_view kWindowStateFile = ".window-state.json";
+
+void register_extension_modules(windowshell::AppBuilder& builder);
+
+}  // namespace appshell::shell

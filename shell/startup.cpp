@@ -1,0 +1,45 @@
+#include "shell/startup.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "context/application_context.h"
+#include "shell/command_dispatcher.h"
+#include "shell/extension_modules.h"
+#include "shell/setup_hook.h"
+#include "windowshell/gtk/gtk_backend.h"
+
+namespace appshell::shell {
+
+int run_shell(context::AssetBundle bundle, const StartupSeam* seam) {
+  windowshell::AppBuilder builder = windowshell::AppBuilder::with_defaults();
+  register_extension_modules(builder);
+  if (seam && seam->after_modules) seam->after_modules(builder);
+  windowshell::SetupHook hook = setup_hook;
+  if (seam && seam->before_setup) {
+    hook = [seam](windowshell::App& app) {
+      seam->before_setup(app);
+      return setup_hook(app);
+    };
+  }
+  builder.set_setup_hook(std::move(hook));
+  if (seam && seam->test_commands) {
+    builder.set_command_dispatcher([seam](windowshell::Invocation&& invocation) {
+      return seam->test_commands(std::move(invocation)) || command_dispatcher(std::move(invocation));
+    });
+  } else {
+    builder.set_command_dispatcher(command_dispatcher);
+  }
+  // No menu is set: the window shell's default menu stays.
+
+  context::ApplicationContext context = context::build_context_on_context_thread(std::move(bundle));
+
+  auto result = std::move(builder).run_app(std::move(context), windowshell::gtk::make_backend());
+  if (!result) {
+    std::fprintf(stderr, "error while running the application: %s\n", result.error().c_str());
+    std::abort();
+  }
+  return result.value();
+}
+
+}  // namespace appshell::shell

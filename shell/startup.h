@@ -1,0 +1,26 @@
+#pragma once
+// The shell's start-up, shared by the executable and the end-to-end harness: builder,
+// the eight modules, setup hook and dispatcher, the context on its own thread,
+// run_app. Every fatal case writes its message to the error stream and aborts.
+#include <functional>
+
+#include "context/asset_bundle.h"
+#include "windowshell/app.h"
+
+namespace appshell::shell {
+
+// Test-harness seam; the executable passes none.
+struct StartupSeam {
+  // Runs after the eight extension modules are registered (test-only modules).
+  std::function<void(windowshell::AppBuilder&)> after_modules;
+  // Runs on the main thread once the loop is ready, right before setup_hook.
+  std::function<void(windowshell::App&)> before_setup;
+  // Test-only shell commands (names without "plugin:"), tried before the shell's own
+  // dispatcher; answers false, leaving the call untouched, for names it does not know.
+  windowshell::CommandDispatcher test_commands;
+};
+
+// Runs the shell on the calling (main) thread; answers the exit code of the loop.
+int run_shell(context::AssetBundle bundle, const StartupSeam* seam = nullptr);
+
+}  // namespace appshell::shell

@@ -1,0 +1,213 @@
+#include "tests/e2e/probe_module.h"
+
+#include "tests/e2e/pagescripts_probe.h"
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <map>
+#include <thread>
+#include <string>
+
+#include "windowshell/channel.h"
+#include "windowshell/command_table.h"
+#include "windowshell/task_runtime.h"
+#include "windowshell/gtk/gtk_backend.h"
+
+namespace appshell::e2e {
+
+namespace {
+
+using nlohmann::json;
+
+std::map<std::string, std::string> query_of(const std::string& url) {
+  std::map<std::string, std::string> out;
+  auto q = url.find('?');
+  if (q == std::string::npos) return out;
+  std::string rest = url.substr(q + 1);
+  std::size_t start = 0;
+  while (start <= rest.size()) {
+    auto end = rest.find('&', start);
+    std::string part = rest.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    auto eq = part.find('=');
+    if (eq != std::string::npos) out[part.substr(0, eq)] = part.substr(eq + 1);
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return out;
+}
+
+std::string path_of(const std::string& url) {
+  auto scheme = url.find("://");
+  auto slash = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
+  if (slash == std::string::npos) return "/";
+  return url.substr(slash, url.find('?', slash) - slash);
+}
+
+std::string id_of(GtkWindow* window) { return std::to_string(reinterpret_cast<std::uintptr_t>(window)); }
+
+std::vector<GtkWindow*> toplevels() {
+  std::vector<GtkWindow*> out;
+  GList* list = gtk_window_list_toplevels();
+  for (GList* item = list; item; item = item->next) {
+    auto* window = GTK_WINDOW(item->data);
+    if (gtk_window_get_window_type(window) == GTK_WINDOW_TOPLEVEL && gtk_widget_get_visible(GTK_WIDGET(window))) {
+      out.push_back(window);
+    }
+  }
+  g_list_free(list);
+  return out;
+}
+
+GtkWindow* find_window(const std::string& id) {
+  for (GtkWindow* w : toplevels()) {
+    if (id_of(w) == id) return w;
+  }
+  return nullptr;
+}
+
+// The size limits the window gives the window manager (WM_NORMAL_HINTS): what a
+// user's resizing is bound by.
+json size_limits(GtkWindow* window) {
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+  if (!gdk || !GDK_IS_X11_WINDOW(gdk)) return nullptr;
+  XSizeHints hints{};
+  long supplied = 0;
+  if (!XGetWMNormalHints(GDK_WINDOW_XDISPLAY(gdk), GDK_WINDOW_XID(gdk), &hints, &supplied)) return nullptr;
+  json out = json::object();
+  if (hints.flags & PMinSize) out["min"] = {hints.min_width, hints.min_height};
+  if (hints.flags & PMaxSize) out["max"] = {hints.max_width, hints.max_height};
+  return out;
+}
+
+json describe(GtkWindow* window, GtkWidget* main_view) {
+  GdkRectangle frame{};
+  if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window))) gdk_window_get_frame_extents(gdk, &frame);
+  int width = 0, height = 0;
+  gtk_window_get_size(window, &width, &height);
+  GtkWidget* child = gtk_bin_get_child(GTK_BIN(window));
+  const char* title = gtk_window_get_title(window);
+  return {{"id", id_of(window)},
+          {"title", title ? title : ""},
+          {"x", frame.x},
+          {"y", frame.y},
+          {"width", width},
+          {"height", height},
+          {"resizable", gtk_window_get_resizable(window) != FALSE},
+          {"sizeLimits", size_limits(window)},
+          {"main", main_view && child == main_view}};
+}
+
+windowshell::SchemeResponse answer(int status, const json& body) {
+  std::string text = body.dump();
+  return {status,
+          {{"Content-Type", "application/json"}, {"Access-Control-Allow-Origin", "*"}},
+          std::vector<std::uint8_t>(text.begin(), text.end())};
+}
+
+}  // namespace
+
+windowshell::Module probe_module() {
+  windowshell::Module module;
+  module.name = "probe";
+  module.page_script = "window.__PROBE_STARTUP_RUNS__ = (window.__PROBE_STARTUP_RUNS__ || 0) + 1;";
+  module.commands = windowshell::command_table({
+      // Echoes its arguments.
+      {"echo", [](windowshell::Invocation& inv) { inv.call.resolve(inv.json_args()); }},
+  });
+  return module;
+}
+
+namespace {
+
+windowshell::Bytes pattern_bytes(std::size_t size) {
+  windowshell::Bytes out(size);
+  for (std::size_t i = 0; i < size; ++i) out[i] = static_cast<std::uint8_t>(i % 251);
+  return out;
+}
+
+// The bytes a call carried: the raw body, or (message form) a JSON array of numbers.
+windowshell::Bytes call_bytes(const windowshell::Invocation& inv) {
+  if (const auto* bytes = std::get_if<windowshell::Bytes>(&inv.args)) return *bytes;
+  windowshell::Bytes out;
+  const json& args = inv.json_args();
+  if (args.is_array())
+    for (const json& n : args) out.push_back(static_cast<std::uint8_t>(n.get<int>()));
+  return out;
+}
+
+// probe_channel {channel, messages: [{json: value} | {bytes: size}, ...]}: sends each
+// message on the channel in order, then closes it.
+void stream_channel(windowshell::Invocation& inv) {
+  const json& args = inv.json_args();
+  auto channel = windowshell::Channel::from_arg(inv, args.value("channel", json()));
+  if (!channel) return inv.call.reject(json(channel.error()));
+  for (const json& message : args.value("messages", json::array())) {
+    if (message.contains("bytes")) (*channel)->send_bytes(pattern_bytes(message["bytes"].get<std::size_t>()));
+    else (*channel)->send(message.value("json", json()));
+  }
+  (*channel)->close();
+  inv.call.resolve(json((*channel)->id()));
+}
+
+}  // namespace
+
+bool probe_test_command(windowshell::Invocation&& invocation) {
+  const std::string& name = invocation.command;
+  if (name != "probe_echo" && name != "probe_echo_bytes" && name != "probe_text" && name != "probe_emit" &&
+      name != "probe_channel")
+    return false;
+  windowshell::spawn_task([inv = std::make_shared<windowshell::Invocation>(std::move(invocation))] {
+    const std::string& command = inv->command;
+    const json& args = inv->json_args();
+    if (command == "probe_echo") {
+      // {"delayMs": n} answers after that long (a call still running while the page reloads).
+      if (args.is_object() && args.contains("delayMs"))
+        std::this_thread::sleep_for(std::chrono::milliseconds(args["delayMs"].get<int>()));
+      if (const auto* bytes = std::get_if<windowshell::Bytes>(&inv->args)) return inv->call.resolve_bytes(*bytes);
+      return inv->call.resolve(args);
+    }
+    if (command == "probe_echo_bytes") {
+      if (args.is_object() && args.contains("size"))
+        return inv->call.resolve_bytes(pattern_bytes(args["size"].get<std::size_t>()));
+      return inv->call.resolve_bytes(call_bytes(*inv));
+    }
+    if (command == "probe_text") return inv->call.resolve_text(args.value("text", std::string()));
+    if (command == "probe_emit") {
+      inv->app->emit_event(args.value("event", std::string()), args.value("payload", json()));
+      return inv->call.resolve(json(nullptr));
+    }
+    stream_channel(*inv);
+  });
+  return true;
+}
+
+void register_probe_scheme(windowshell::App& app) {
+  app.register_uri_scheme("probe", [&app](windowshell::SchemeRequest&& request, windowshell::SchemeResponder&& responder) {
+    auto main = app.webview("main");
+    GtkWidget* main_view = main ? GTK_WIDGET(windowshell::gtk::web_view_of(*main)) : nullptr;
+    std::string path = path_of(request.url);
+    auto query = query_of(request.url);
+    if (path == "/windows") {
+      json list = json::array();
+      for (GtkWindow* w : toplevels()) list.push_back(describe(w, main_view));
+      return responder.respond(answer(200, list));
+    }
+    if (answer_pagescripts_probe(path, query, responder)) return;
+    if (path == "/resize" || path == "/move") {
+      GtkWindow* window = find_window(query["id"]);
+      if (!window) return responder.respond(answer(404, {{"error", "no such window"}}));
+      if (path == "/resize") {
+        gtk_window_resize(window, std::stoi(query["width"]), std::stoi(query["height"]));
+      } else {
+        gtk_window_move(window, std::stoi(query["x"]), std::stoi(query["y"]));
+      }
+      return responder.respond(answer(200, {{"id", query["id"]}}));
+    }
+    responder.respond(answer(404, {{"error", "unknown probe path " + path}}));
+  });
+}
+
+}  // namespace appshell::e2e

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Runs one end-to-end case: run_case.sh PROBE CASE.js FIXTURE_DIR [EXPECTED.json]
+# The case runs in the main page of a fresh shell under its own X server, with a
+# HOME and XDG folders of its own. Without an expected file the case asserts by
+# itself (it throws on failure); with one, its JSON result must equal the file's.
+set -uo pipefail
+probe=$1 case_file=$2 fixture=$3 expected=${4:-}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
+       XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+# Parallel runs of xvfb-run -a can race for a display number: start the search at a
+# random number and try again when the server did not start.
+for attempt in 1 2 3; do
+  xvfb-run -a -n $((RANDOM % 800 + 100)) -s "-screen 0 1920x1080x24" \
+    "$probe" --dist "$fixture" --script "$case_file" --timeout "${E2E_TIMEOUT:-60}" \
+    >"$work/out" 2>"$work/err"
+  rc=$?
+  grep -q "Xvfb failed to start" "$work/err" || break
+done
+if [ $rc -ne 0 ]; then
+  echo "case failed (exit $rc):" >&2
+  cat "$work/err" >&2
+  exit $rc
+fi
+cat "$work/out"
+# An optional cases/<name>.check.py gets the case's stdout and stderr files and fails
+# the case by exiting non-zero (for what only the error stream shows).
+check="${case_file%.js}.check.py"
+if [ -f "$check" ]; then
+  python3 "$check" "$work/out" "$work/err" || { cat "$work/err" >&2; exit 1; }
+fi
+if [ -n "$expected" ]; then
+  python3 - "$work/out" "$expected" <<'PY' || exit 1
+import json, sys
+got = json.loads(open(sys.argv[1]).read().strip().splitlines()[-1])
+want = json.load(open(sys.argv[2]))
+if got != want:
+    print("result differs from the expected file:", file=sys.stderr)
+    print("  got:      " + json.dumps(got, sort_keys=True), file=sys.stderr)
+    print("  expected: " + json.dumps(want, sort_keys=True), file=sys.stderr)
+    sys.exit(1)
+PY
+fi
+exit 0

@@ -1,0 +1,125 @@
+// shell-probe --dist DIR --script FILE [--timeout SECONDS]
+//
+// Starts the real shell as the executable does (same modules, context and main
+// window) on a bundle built from DIR at run time, waits for the main page's load,
+// runs FILE in the main page as the body of an async function and prints the
+// resolved value as JSON on stdout (exit 0). A rejection prints its text on stderr
+// (exit 1); no answer within the time limit exits 2.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "shell/startup.h"
+#include "tests/e2e/pagescripts_probe.h"
+#include "tests/e2e/probe_module.h"
+#include "tools/bundle_builder.h"
+#include "windowshell/gtk/gtk_backend.h"
+
+namespace {
+
+struct ProbeRun {
+  std::string script;
+  int timeout_seconds = 60;
+  // The script runs again in every new main document; only the run in the current
+  // document counts (a case may reload the page and go on in the new document).
+  unsigned generation = 0;
+  appshell::windowshell::App* app = nullptr;
+};
+
+void finish(ProbeRun& run, int code) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  run.app->exit(code);
+}
+
+struct ScriptRun {
+  ProbeRun* run;
+  unsigned generation;
+};
+
+void on_script_done(GObject* source, GAsyncResult* result, gpointer data) {
+  auto* script_run = static_cast<ScriptRun*>(data);
+  auto& run = *script_run->run;
+  const bool current = script_run->generation == run.generation;
+  delete script_run;
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+  if (!current) {
+    if (error) g_error_free(error);
+    if (value) g_object_unref(value);
+    return;
+  }
+  if (!value) {
+    std::fprintf(stderr, "%s\n", error ? error->message : "the script failed");
+    if (error) g_error_free(error);
+    return finish(run, 1);
+  }
+  char* json = jsc_value_is_undefined(value) ? nullptr : jsc_value_to_json(value, 0);
+  std::printf("%s\n", json ? json : "null");
+  g_free(json);
+  g_object_unref(value);
+  finish(run, 0);
+}
+
+std::string read_file(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "shell-probe: cannot read %s\n", path);
+    std::exit(3);
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* dist = nullptr;
+  const char* script = nullptr;
+  ProbeRun run;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    std::string flag = argv[i];
+    if (flag == "--dist") dist = argv[i + 1];
+    else if (flag == "--script") script = argv[i + 1];
+    else if (flag == "--timeout") run.timeout_seconds = std::atoi(argv[i + 1]);
+  }
+  if (!dist || !script || run.timeout_seconds <= 0) {
+    std::fprintf(stderr, "usage: shell-probe --dist DIR --script FILE [--timeout SECONDS]\n");
+    return 3;
+  }
+  run.script = read_file(script);
+  appshell::e2e::install_recording_opener();
+  appshell::tools::BuiltBundle bundle = appshell::tools::build_bundle_from_folder(dist);
+
+  appshell::shell::StartupSeam seam;
+  seam.after_modules = [](appshell::windowshell::AppBuilder& builder) {
+    builder.register_module(appshell::e2e::probe_module());
+  };
+  seam.test_commands = appshell::e2e::probe_test_command;
+  seam.before_setup = [&run](appshell::windowshell::App& app) {
+    run.app = &app;
+    appshell::e2e::register_probe_scheme(app);
+    g_timeout_add_seconds(static_cast<guint>(run.timeout_seconds), [](gpointer data) -> gboolean {
+      auto& r = *static_cast<ProbeRun*>(data);
+      std::fprintf(stderr, "shell-probe: no answer within %d s\n", r.timeout_seconds);
+      finish(r, 2);
+      return G_SOURCE_REMOVE;
+    }, &run);
+    app.on_page_load([&run](appshell::windowshell::Webview& webview, appshell::windowshell::PageLoad load,
+                            const std::string&) {
+      if (webview.label() != "main" || load != appshell::windowshell::PageLoad::Finished) return;
+      auto* script_run = new ScriptRun{&run, ++run.generation};
+      WebKitWebView* view = appshell::windowshell::gtk::web_view_of(webview);
+      webkit_web_view_call_async_javascript_function(view, run.script.c_str(), static_cast<gssize>(run.script.size()),
+                                                     nullptr, nullptr, nullptr, nullptr, on_script_done, script_run);
+    });
+  };
+  return appshell::shell::run_shell(bundle.bundle(), &seam);
+}

@@ -1,0 +1,264 @@
+// The core's application on a backend without a display.
+#include "windowshell/app.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+#include "tests/windowshell/fake_backend.h"
+
+namespace appshell::windowshell {
+namespace {
+
+using testing::FakeBackend;
+using testing::FakeLog;
+
+context::ApplicationContext empty_context() {
+  context::ApplicationContext ctx;
+  ctx.config.windowEntries.push_back(context::WindowEntry{});
+  return ctx;
+}
+
+Module named(std::string name) {
+  Module m;
+  m.name = std::move(name);
+  return m;
+}
+
+TEST(AppBuilder, ARegisteredNameAgainReplacesAndMovesToTheEnd) {
+  AppBuilder builder(RunKey{});
+  Module first = named("a");
+  first.settings = {{"v", 1}};
+  builder.register_module(first).register_module(named("b")).register_module(named("c"));
+  Module again = named("a");
+  again.settings = {{"v", 2}};
+  builder.register_module(again);
+  ASSERT_EQ(builder.modules().size(), 3u);
+  EXPECT_EQ(builder.modules()[0].name, "b");
+  EXPECT_EQ(builder.modules()[1].name, "c");
+  EXPECT_EQ(builder.modules()[2].name, "a");
+  EXPECT_EQ(builder.modules()[2].settings["v"], 2);
+}
+
+TEST(AppBuilder, WithDefaultsDrawsAFreshKeyEachRun) {
+  RunKey a = AppBuilder::with_defaults().run_key();
+  RunKey b = AppBuilder::with_defaults().run_key();
+  EXPECT_NE(a, b);  // 2^-128 to collide
+}
+
+struct RunOutcome {
+  Result<int> result = Error{"not run"};
+  std::shared_ptr<FakeLog> log = std::make_shared<FakeLog>();
+};
+
+// Runs an app whose setup hook is `hook` on the fake backend.
+RunOutcome run_with(SetupHook hook, std::vector<Module> modules = {},
+                    std::function<void(FakeLog&)> prepare = nullptr) {
+  RunOutcome out;
+  if (prepare) prepare(*out.log);
+  AppBuilder builder(RunKey{});
+  for (auto& m : modules) builder.register_module(std::move(m));
+  builder.set_setup_hook(std::move(hook));
+  out.result = std::move(builder).run_app(empty_context(), std::make_unique<FakeBackend>(out.log));
+  return out;
+}
+
+TEST(RunApp, RegistersTheAppSchemeStartsModulesThenCallsTheSetupHookOnceOnTheLoop) {
+  std::vector<std::string> order;
+  Module m = named("probe");
+  m.start = [&](App& app) {
+    EXPECT_TRUE(app.windows().empty());
+    order.push_back("start");
+  };
+  auto out = run_with(
+      [&](App& app) -> Result<void> {
+        order.push_back("setup");
+        app.exit(7);
+        return {};
+      },
+      {m});
+  ASSERT_TRUE(out.result.ok()) << out.result.error();
+  EXPECT_EQ(out.result.value(), 7);
+  EXPECT_EQ(order, (std::vector<std::string>{"start", "setup"}));
+  EXPECT_EQ(out.log->ready_calls, 1);
+  ASSERT_FALSE(out.log->schemes.empty());
+  EXPECT_EQ(out.log->schemes[0], "appshell");
+}
+
+TEST(RunApp, TheAppSchemeAnswersThroughServing) {
+  auto log = std::make_shared<FakeLog>();
+  SchemeResponse got;
+  AppBuilder builder(RunKey{});
+  builder.set_setup_hook([&](App& app) -> Result<void> {
+    EXPECT_EQ(log->schemes.at(0), "appshell");
+    // The bundle is empty, so serving answers its miss, naming the requested path.
+    SchemeRequest request{"appshell://localhost/lobby", "GET", {}, {}, nullptr};
+    log->scheme_handlers.at(0)(std::move(request), SchemeResponder([&](SchemeResponse r) { got = std::move(r); }),
+                               nullptr);
+    app.exit(0);
+    return {};
+  });
+  ASSERT_TRUE(std::move(builder).run_app(empty_context(), std::make_unique<FakeBackend>(log)).ok());
+  EXPECT_EQ(got.status, 500);
+  EXPECT_EQ(std::string(got.body.begin(), got.body.end()), "asset not found: lobby");
+}
+
+TEST(RunApp, ASetupHookFailureEndsRunAppWithItsError) {
+  auto out = run_with([](App&) -> Result<void> { return Error{"hook failed"}; });
+  ASSERT_FALSE(out.result.ok());
+  EXPECT_EQ(out.result.error(), "hook failed");
+}
+
+TEST(RunApp, NoDisplayIsAnError) {
+  auto out = run_with(nullptr, {}, [](FakeLog& log) { log.fail_init = true; });
+  ASSERT_FALSE(out.result.ok());
+  EXPECT_EQ(out.result.error(), "no display");
+}
+
+TEST(RunApp, BuiltInModulesFollowTheRegisteredOnes) {
+  std::vector<std::string> names;
+  run_with(
+      [&](App& app) -> Result<void> {
+        for (const Module& m : app.modules()) names.push_back(m.name);
+        app.exit(0);
+        return {};
+      },
+      {named("oauth"), named("window-state")});
+  EXPECT_EQ(names, (std::vector<std::string>{"oauth", "window-state", "app", "event", "image", "menu", "path",
+                                             "resources", "tray", "webview", "window"}));
+}
+
+TEST(RunApp, WindowNoticesReachListenersAndLastCloseExits) {
+  int exits = 0;
+  std::vector<std::string> notices;
+  std::shared_ptr<FakeLog> log = std::make_shared<FakeLog>();
+  AppBuilder builder(RunKey{});
+  FakeBackend* backend_raw = nullptr;
+  auto backend = std::make_unique<FakeBackend>(log);
+  backend_raw = backend.get();
+  builder.set_setup_hook([&](App& app) -> Result<void> {
+    app.on_exit([&] { ++exits; });
+    app.on_window_event([&](Window& w, const WindowEvent& e) {
+      if (std::holds_alternative<WindowMoved>(e)) notices.push_back(w.label() + " moved");
+      if (std::holds_alternative<WindowCloseRequested>(e)) notices.push_back(w.label() + " close");
+      if (std::holds_alternative<WindowDestroyed>(e)) notices.push_back(w.label() + " gone");
+    });
+    auto wb = window_builder_from_entry(context::WindowEntry{});
+    if (!wb) return Error{wb.error()};
+    if (auto w = app.build_window(*wb); !w) return Error{w.error()};
+    // What the toolkit would report, later on the loop.
+    app.post_to_main([&app, log, backend_raw] {
+      log->callbacks[0].moved({5, 6});
+      log->callbacks[0].close_requested();
+      log->callbacks[0].destroyed();
+      EXPECT_EQ(app.window("main"), nullptr);
+      backend_raw->host_->last_window_closed();
+    });
+    return {};
+  });
+  auto result = std::move(builder).run_app(empty_context(), std::move(backend));
+  ASSERT_TRUE(result.ok());
+  EXPECT_EQ(result.value(), 0);
+  EXPECT_EQ(exits, 1);
+  EXPECT_EQ(notices, (std::vector<std::string>{"main moved", "main close", "main gone"}));
+}
+
+TEST(RunApp, ABuildFailureLeavesNoWindowAndTheLoopRunning) {
+  bool ran_after = false;
+  auto out = run_with(
+      [&](App& app) -> Result<void> {
+        auto wb = window_builder_from_entry(context::WindowEntry{});
+        EXPECT_FALSE(app.build_window(*wb).ok());
+        EXPECT_TRUE(app.windows().empty());
+        app.post_to_main([&] {
+          ran_after = true;
+          app.exit(3);
+        });
+        return {};
+      },
+      {}, [](FakeLog& log) { log.fail_create = true; });
+  ASSERT_TRUE(out.result.ok());
+  EXPECT_EQ(out.result.value(), 3);
+  EXPECT_TRUE(ran_after);
+}
+
+TEST(RunApp, TwoWindowsMayNotShareALabel) {
+  run_with([](App& app) -> Result<void> {
+    auto wb = window_builder_from_entry(context::WindowEntry{});
+    EXPECT_TRUE(app.build_window(*wb).ok());
+    auto second = app.build_window(*wb);
+    EXPECT_FALSE(second.ok());
+    app.exit(0);
+    return {};
+  });
+}
+
+TEST(RunApp, WindowQueriesFromATaskRunOnTheMainThreadAndEventsReachNativeListeners) {
+  std::atomic<bool> queried_on_main{false};
+  nlohmann::json received;
+  run_with([&](App& app) -> Result<void> {
+    auto wb = window_builder_from_entry(context::WindowEntry{});
+    auto window = app.build_window(*wb);
+    if (!window) return Error{window.error()};
+    app.listen_event("redirect_uri", [&](const nlohmann::json& payload) { received = payload; });
+    auto main_thread = std::this_thread::get_id();
+    app.spawn_task([&app, w = *window, main_thread, &queried_on_main] {
+      auto size = w->inner_size();
+      auto main_check = app.run_on_main([&] { return std::this_thread::get_id() == main_thread; });
+      queried_on_main = size.ok() && size->width == 800 && main_check.ok() && *main_check;
+      app.emit_event("redirect_uri", "http://localhost:8042/cb?code=1");
+      app.exit(0);
+    });
+    return {};
+  });
+  EXPECT_TRUE(queried_on_main.load());
+  EXPECT_EQ(received, "http://localhost:8042/cb?code=1");
+}
+
+TEST(App, RunOnMainAfterTheLoopEndedIsAnErrorNotAHang) {
+  auto log = std::make_shared<FakeLog>();
+  App app(empty_context(), RunKey{}, {}, nullptr, std::make_unique<FakeBackend>(log));
+  auto code = app.run([](App& a) -> Result<void> {
+    a.exit(0);
+    return {};
+  });
+  ASSERT_TRUE(code.ok());
+  Result<int> late = Error{"not run"};
+  std::thread([&] { late = app.run_on_main([] { return 1; }); }).join();
+  ASSERT_FALSE(late.ok());
+  EXPECT_EQ(late.error(), "the main thread no longer runs jobs");
+}
+
+TEST(App, TheDispatcherSeesOnlyWhatItIsGiven) {
+  auto log = std::make_shared<FakeLog>();
+  std::string seen;
+  App app(empty_context(), RunKey{}, {}, [&](Invocation&& inv) {
+    seen = inv.command;
+    if (inv.command != "start_server") return false;
+    inv.call.resolve(8042);
+    return true;
+  }, std::make_unique<FakeBackend>(log));
+  std::vector<CallOutcome> outcomes;
+  auto call = [&](std::string name) {
+    Invocation inv;
+    inv.command = std::move(name);
+    inv.call = CallHandle([&](CallOutcome o) { outcomes.push_back(std::move(o)); });
+    bool taken = app.dispatch_command(std::move(inv));
+    // Not taken: the handle stays with the caller, which rejects it.
+    if (!taken) {
+      EXPECT_TRUE(inv.call.pending());
+    }
+    return taken;
+  };
+  EXPECT_TRUE(call("start_server"));
+  EXPECT_FALSE(call("Start_server"));
+  EXPECT_EQ(seen, "Start_server");
+  ASSERT_EQ(outcomes.size(), 2u);  // the second one was rejected when its handle was dropped
+  EXPECT_EQ(std::get<nlohmann::json>(outcomes[0].value), 8042);
+  EXPECT_EQ(outcomes[1].kind, CallOutcome::Kind::Reject);
+}
+
+}  // namespace
+}  // namespace appshell::windowshell

@@ -1,0 +1,106 @@
+#include "windowshell/target_platform.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace appshell::windowshell {
+namespace {
+
+TEST(TargetPlatform, MacosEntryHoldsTheMacosFacts) {
+  const TargetPlatform& mac = macos_platform();
+  EXPECT_EQ(mac.eol, "\n");
+  EXPECT_EQ(mac.os_type, "macos");
+  EXPECT_EQ(mac.platform, "macos");
+  EXPECT_EQ(mac.family, "unix");
+  EXPECT_EQ(mac.arch, "x86_64");
+  EXPECT_EQ(mac.exe_extension, "");
+  EXPECT_EQ(mac.opener, "/usr/bin/open");
+  EXPECT_EQ(mac.support_home_relative, "Library/Application Support");
+}
+
+TEST(TargetPlatform, LinuxEntryHoldsLinuxOwnFacts) {
+  const TargetPlatform& lin = linux_platform();
+  EXPECT_EQ(lin.os_type, "linux");
+  EXPECT_EQ(lin.platform, "linux");
+  EXPECT_EQ(lin.family, "unix");
+  EXPECT_EQ(lin.opener, "xdg-open");
+  EXPECT_EQ(lin.exe_extension, "");
+#if defined(__x86_64__)
+  EXPECT_EQ(lin.arch, "x86_64");
+#elif defined(__aarch64__)
+  EXPECT_EQ(lin.arch, "aarch64");
+#endif
+}
+
+TEST(TargetPlatform, BuildPicksTheRunningPlatform) {
+#if defined(__linux__)
+  EXPECT_EQ(&target_platform(), &linux_platform());
+#elif defined(__APPLE__)
+  EXPECT_EQ(&target_platform(), &macos_platform());
+#endif
+}
+
+// Sets or clears an environment variable for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+struct SupportCase {
+  const char* name;
+  bool macos;
+  const char* home;
+  const char* xdg;
+  std::optional<std::string> expected;
+};
+
+class SupportFolder : public ::testing::TestWithParam<SupportCase> {};
+
+TEST_P(SupportFolder, FollowsThePlatformRule) {
+  const SupportCase& c = GetParam();
+  ScopedEnv home("HOME", c.home);
+  ScopedEnv xdg("XDG_DATA_HOME", c.xdg);
+  auto folder = application_support_folder(c.macos ? macos_platform() : linux_platform());
+  if (c.expected) {
+    ASSERT_TRUE(folder.has_value());
+    EXPECT_EQ(folder->string(), *c.expected);
+  } else {
+    EXPECT_FALSE(folder.has_value());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SupportFolder,
+    ::testing::Values(
+        SupportCase{"MacosUnderHome", true, "/home/ann", "/xdg", "/home/ann/Library/Application Support"},
+        SupportCase{"MacosWithoutHome", true, nullptr, "/xdg", std::nullopt},
+        SupportCase{"LinuxXdgDataHome", false, "/home/ann", "/xdg/data", "/xdg/data"},
+        SupportCase{"LinuxRelativeXdgIgnored", false, "/home/ann", "rel/data", "/home/ann/.local/share"},
+        SupportCase{"LinuxEmptyXdgIgnored", false, "/home/ann", "", "/home/ann/.local/share"},
+        SupportCase{"LinuxNoXdg", false, "/home/ann", nullptr, "/home/ann/.local/share"},
+        SupportCase{"LinuxNothing", false, nullptr, nullptr, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace appshell::windowshell

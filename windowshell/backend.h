@@ -1,0 +1,127 @@
+#pragma once
+// The interface between the platform-neutral core and a platform backend (GTK +
+// WebKitGTK here; a macOS backend would implement the same). No toolkit type appears
+// here. Unless said otherwise every member is called on the main thread.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "context/application_context.h"
+#include "context/result.h"
+#include "windowshell/geometry.h"
+#include "windowshell/scheme.h"
+#include "windowshell/window_builder.h"
+
+namespace appshell::windowshell {
+
+// Committed: a new document has replaced the old one (its start-up scripts run next).
+enum class PageLoad { Started, Committed, Finished };
+
+class NativeWebview {
+ public:
+  virtual ~NativeWebview() = default;
+  virtual void eval(const std::string& script) = 0;
+  virtual std::string url() const = 0;
+  virtual Result<void> set_zoom(double level) = 0;
+  virtual Result<void> toggle_devtools() = 0;
+  // The toolkit's own object (WebKitWebView* in the GTK backend), for backend code.
+  virtual void* toolkit_handle() = 0;
+};
+
+class NativeWindow {
+ public:
+  virtual ~NativeWindow() = default;
+  virtual NativeWebview& webview() = 0;
+
+  virtual Result<PhysicalPosition> outer_position() = 0;
+  virtual Result<PhysicalSize> inner_size() = 0;
+  virtual Result<PhysicalSize> outer_size() = 0;
+  virtual Result<double> scale_factor() = 0;
+  virtual Result<std::string> title() = 0;
+  virtual Result<bool> is_fullscreen() = 0;
+  virtual Result<bool> is_minimized() = 0;
+  virtual Result<bool> is_maximized() = 0;
+  virtual Result<bool> is_decorated() = 0;
+  virtual Result<bool> is_resizable() = 0;
+  virtual Result<bool> is_visible() = 0;
+  virtual Result<bool> is_focused() = 0;
+  virtual Result<std::optional<Monitor>> current_monitor() = 0;
+
+  virtual Result<void> set_title(const std::string& title) = 0;
+  virtual Result<void> set_decorations(bool on) = 0;
+  virtual Result<void> set_resizable(bool on) = 0;
+  virtual Result<void> set_position(PhysicalPosition position) = 0;
+  virtual Result<void> set_size(PhysicalSize inner) = 0;
+  virtual Result<void> maximize() = 0;
+  virtual Result<void> unmaximize() = 0;
+  virtual Result<void> minimize() = 0;
+  virtual Result<void> unminimize() = 0;
+  virtual Result<void> set_fullscreen(bool on) = 0;
+  virtual Result<void> show() = 0;
+  virtual Result<void> hide() = 0;
+  virtual Result<void> set_focus() = 0;
+  // Asks the window to close, as its close button does.
+  virtual Result<void> close() = 0;
+};
+
+// What the backend reports about one labelled window and its web view.
+struct WindowCallbacks {
+  std::function<void(PhysicalPosition)> moved;
+  std::function<void(PhysicalSize)> resized;
+  std::function<void()> close_requested;  // the close goes ahead; nothing holds it
+  std::function<void()> destroyed;
+  std::function<void(PageLoad, const std::string& url)> page_load;
+  std::function<void(const std::string& handler, std::string text)> script_message;
+  // A new-window request of the web view's pages; features are known when this runs.
+  std::function<NewWindowResponse(NewWindowRequest&&)> new_window;
+};
+
+struct WebviewSpec {
+  std::string label;
+  std::string url;  // the start page
+  std::vector<std::string> startup_scripts;  // document start, top-level documents only, in order
+  std::vector<std::string> message_handlers;  // names of script message handlers
+};
+
+struct WindowSpec {
+  WindowBuilder builder;
+  WebviewSpec webview;
+  context::WindowIcon icon;
+};
+
+// The core's side, called by the backend.
+class BackendHost {
+ public:
+  virtual ~BackendHost() = default;
+  // Every window the backend made (labelled ones and those that pages opened) is gone.
+  virtual void last_window_closed() = 0;
+  // Maps a backend web view to its labelled core web view; null for others.
+  virtual std::shared_ptr<Webview> find_webview(const NativeWebview* native) = 0;
+};
+
+// A scheme handler as the backend calls it: the request's web view is still the
+// backend's; the core maps it to its own.
+using NativeSchemeHandler =
+    std::function<void(SchemeRequest&&, SchemeResponder&&, const NativeWebview* from)>;
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // Connects to the display; an error when there is none.
+  virtual Result<void> init(BackendHost& host) = 0;
+  virtual void register_uri_scheme(const std::string& scheme, NativeSchemeHandler handler) = 0;
+  virtual Result<std::unique_ptr<NativeWindow>> create_window(const WindowSpec& spec,
+                                                              WindowCallbacks callbacks) = 0;
+  virtual std::vector<Monitor> monitors() = 0;
+  // Runs the event loop on the calling (main) thread; `ready` runs once as the loop's
+  // first job. Answers the exit code given to quit().
+  virtual Result<int> run(std::function<void()> ready) = 0;
+  virtual void quit(int code) = 0;
+  // Any thread. Queues `job` for the main thread; false when the loop is gone (the
+  // job is then released without running).
+  virtual bool post(std::function<void()> job) = 0;
+};
+
+}  // namespace appshell::windowshell

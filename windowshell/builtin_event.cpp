@@ -1,0 +1,121 @@
+#include "windowshell/builtin_event.h"
+
+#include <memory>
+
+#include "context/bridge/bridge_scripts.h"
+#include "windowshell/app.h"
+#include "windowshell/page_bridge.h"
+
+namespace appshell::windowshell {
+namespace {
+
+namespace bridge = context::bridge;
+using nlohmann::json;
+
+thread_local bridge::EventTarget t_emit_target{};
+
+std::string invalid_args(std::string_view command, std::string_view what) {
+  return "invalid args for command " + std::string(command) + ": " + std::string(what);
+}
+
+const std::string* text_arg(const json& args, const char* name) {
+  auto it = args.find(name);
+  return (it != args.end() && it->is_string()) ? &it->get_ref<const std::string&>() : nullptr;
+}
+
+std::optional<std::uint32_t> u32_arg(const json& args, const char* name) {
+  auto it = args.find(name);
+  if (it == args.end() || !it->is_number_integer()) return std::nullopt;
+  if (it->is_number_unsigned()) {
+    auto v = it->get<std::uint64_t>();
+    return v > 0xFFFFFFFFu ? std::nullopt : std::optional<std::uint32_t>(static_cast<std::uint32_t>(v));
+  }
+  auto v = it->get<std::int64_t>();
+  return (v < 0 || v > 0xFFFFFFFF) ? std::nullopt : std::optional<std::uint32_t>(static_cast<std::uint32_t>(v));
+}
+
+json payload_arg(const json& args) {
+  auto it = args.find("payload");
+  return it == args.end() ? json(nullptr) : *it;
+}
+
+void listen(Invocation& inv, PageBridge& state) {
+  const json& args = inv.json_args();
+  const std::string* event = text_arg(args, "event");
+  auto handler = u32_arg(args, "handler");
+  auto target = bridge::parse_event_target(args.contains("target") ? args["target"] : json{{"kind", "Any"}});
+  if (!event || !handler) return inv.call.reject(json(invalid_args("listen", "needs `event` and `handler`")));
+  if (!target) return inv.call.reject(json(invalid_args("listen", target.error())));
+  if (!inv.webview) return inv.call.reject(json(invalid_args("listen", "the caller is not a shell web view")));
+
+  bridge::ListenerId id = state.listeners().add(inv.webview->label(), *event, *target);
+  // The page's registry entry is written before the answer arrives: both are posted to
+  // the web view's thread in this order.
+  inv.webview->eval(bridge::listen_registry_script(*event, id, *target, *handler));
+  auto call = std::make_shared<CallHandle>(std::move(inv.call));
+  if (!inv.app->post_to_main([call, id] { call->resolve(json(id)); })) call->resolve(json(id));
+}
+
+void unlisten(Invocation& inv, PageBridge& state) {
+  const json& args = inv.json_args();
+  const std::string* event = text_arg(args, "event");
+  auto id = u32_arg(args, "eventId");
+  if (!event || !id) return inv.call.reject(json(invalid_args("unlisten", "needs `event` and `eventId`")));
+  if (inv.webview) state.listeners().remove(inv.webview->label(), *event, *id);
+  inv.call.resolve(json(nullptr));
+}
+
+void emit(Invocation& inv) {
+  const json& args = inv.json_args();
+  const std::string* event = text_arg(args, "event");
+  if (!event) return inv.call.reject(json(invalid_args("emit", "needs `event`")));
+  inv.app->emit_event(*event, payload_arg(args));
+  inv.call.resolve(json(nullptr));
+}
+
+void emit_to(Invocation& inv) {
+  const json& args = inv.json_args();
+  const std::string* event = text_arg(args, "event");
+  auto target = bridge::parse_event_target(args.contains("target") ? args["target"] : json());
+  if (!event) return inv.call.reject(json(invalid_args("emit_to", "needs `event`")));
+  if (!target) return inv.call.reject(json(invalid_args("emit_to", target.error())));
+  {
+    ScopedEmitTarget scoped(*target);
+    inv.app->emit_event(*event, payload_arg(args));
+  }
+  inv.call.resolve(json(nullptr));
+}
+
+}  // namespace
+
+const bridge::EventTarget& current_emit_target() { return t_emit_target; }
+
+ScopedEmitTarget::ScopedEmitTarget(bridge::EventTarget target) : previous_(std::move(t_emit_target)) {
+  t_emit_target = std::move(target);
+}
+
+ScopedEmitTarget::~ScopedEmitTarget() { t_emit_target = std::move(previous_); }
+
+Module builtin_event_module() {
+  Module module;
+  module.name = "event";
+  module.page_script = std::string(bridge::event_internals_script());
+  // Light work: each command runs at once on the intake's thread.
+  module.commands = [](Invocation&& inv) {
+    PageBridge* state = inv.app ? page_bridge_of(*inv.app) : nullptr;
+    const std::string& command = inv.module_command;
+    if (command != "listen" && command != "unlisten" && command != "emit" && command != "emit_to") return false;
+    if (!state) {
+      inv.call.reject(json("the page bridge is not installed"));
+      return true;
+    }
+    if (command == "listen") listen(inv, *state);
+    else if (command == "unlisten") unlisten(inv, *state);
+    else if (command == "emit") emit(inv);
+    else emit_to(inv);
+    return true;
+  };
+  return module;
+}
+
+}  // namespace appshell::windowshell

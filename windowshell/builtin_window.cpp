@@ -1,0 +1,170 @@
+// The built-in window module: queries and setters of the shell's labelled windows.
+// Arguments name the window by `label`; without it, the calling page's window.
+#include <optional>
+#include <type_traits>
+
+#include "context/page_scripts.h"
+
+#include "windowshell/app.h"
+#include "windowshell/builtin_modules.h"
+#include "windowshell/command_table.h"
+
+namespace appshell::windowshell {
+
+namespace {
+
+using nlohmann::json;
+
+std::shared_ptr<Window> target_window(Invocation& inv) {
+  const json& args = inv.json_args();
+  std::string label = inv.window_label;
+  if (args.is_object() && args.contains("label") && args["label"].is_string()) label = args["label"];
+  return inv.app ? inv.app->window(label) : nullptr;
+}
+
+json to_json(const PhysicalPosition& p) { return {{"x", p.x}, {"y", p.y}}; }
+json to_json(const PhysicalSize& s) { return {{"width", s.width}, {"height", s.height}}; }
+json to_json(const Monitor& m) {
+  return {{"name", m.name}, {"position", to_json(m.position)}, {"size", to_json(m.size)},
+          {"scaleFactor", m.scale_factor}};
+}
+json to_json(const std::optional<Monitor>& m) { return m ? to_json(*m) : json(nullptr); }
+json to_json(bool b) { return b; }
+json to_json(double d) { return d; }
+json to_json(const std::string& s) { return s; }
+
+template <typename T>
+void answer(Invocation& inv, Result<T> result) {
+  if (!result) return inv.call.reject_text(result.error());
+  inv.call.resolve(to_json(result.value()));
+}
+void answer(Invocation& inv, Result<void> result) {
+  if (!result) return inv.call.reject_text(result.error());
+  inv.call.resolve(nullptr);
+}
+
+// A window's command body: finds the window, then runs `op` on it.
+template <typename Op>
+CommandBody on_window(Op op) {
+  return [op](Invocation& inv) {
+    auto window = target_window(inv);
+    if (!window) return inv.call.reject_text("window not found");
+    answer(inv, op(*window, inv.json_args()));
+  };
+}
+
+Result<bool> bool_value(const json& args) {
+  if (args.is_object() && args.contains("value") && args["value"].is_boolean()) return args["value"].get<bool>();
+  return Error{"invalid args `value` for command: expected a boolean"};
+}
+
+// {x, y} or {"Physical": {x, y}} in physical pixels, {"Logical": {x, y}} in logical ones.
+template <typename T>
+Result<T> geometry_value(Window& window, const json& args, const char* a, const char* b) {
+  if (!args.is_object() || !args.contains("value") || !args["value"].is_object()) {
+    return Error{"invalid args `value` for command: expected an object"};
+  }
+  json value = args["value"];
+  double scale = 1;
+  if (value.contains("Logical")) {
+    auto s = window.scale_factor();
+    if (!s) return Error{s.error()};
+    scale = *s;
+    value = value["Logical"];
+  } else if (value.contains("Physical")) {
+    value = value["Physical"];
+  }
+  if (!value.is_object() || !value.contains(a) || !value.contains(b) || !value[a].is_number() ||
+      !value[b].is_number()) {
+    return Error{std::string("invalid args `value` for command: expected `") + a + "` and `" + b + "`"};
+  }
+  T out;
+  double va = value[a].get<double>() * scale;
+  double vb = value[b].get<double>() * scale;
+  if constexpr (std::is_same_v<T, PhysicalPosition>) {
+    out = {static_cast<std::int32_t>(va), static_cast<std::int32_t>(vb)};
+  } else {
+    if (va < 0 || vb < 0) return Error{"invalid args `value` for command: a size is not negative"};
+    out = {static_cast<std::uint32_t>(va), static_cast<std::uint32_t>(vb)};
+  }
+  return out;
+}
+
+}  // namespace
+
+Module builtin_window_module() {
+  CommandMap commands{
+      {"outer_position", on_window([](Window& w, const json&) { return w.outer_position(); })},
+      {"inner_size", on_window([](Window& w, const json&) { return w.inner_size(); })},
+      {"outer_size", on_window([](Window& w, const json&) { return w.outer_size(); })},
+      {"scale_factor", on_window([](Window& w, const json&) { return w.scale_factor(); })},
+      {"title", on_window([](Window& w, const json&) { return w.title(); })},
+      {"is_fullscreen", on_window([](Window& w, const json&) { return w.is_fullscreen(); })},
+      {"is_minimized", on_window([](Window& w, const json&) { return w.is_minimized(); })},
+      {"is_maximized", on_window([](Window& w, const json&) { return w.is_maximized(); })},
+      {"is_decorated", on_window([](Window& w, const json&) { return w.is_decorated(); })},
+      {"is_resizable", on_window([](Window& w, const json&) { return w.is_resizable(); })},
+      {"is_visible", on_window([](Window& w, const json&) { return w.is_visible(); })},
+      {"is_focused", on_window([](Window& w, const json&) { return w.is_focused(); })},
+      {"current_monitor", on_window([](Window& w, const json&) { return w.current_monitor(); })},
+      {"maximize", on_window([](Window& w, const json&) { return w.maximize(); })},
+      {"unmaximize", on_window([](Window& w, const json&) { return w.unmaximize(); })},
+      {"toggle_maximize", on_window([](Window& w, const json&) { return w.toggle_maximize(); })},
+      {"internal_toggle_maximize", on_window([](Window& w, const json&) -> Result<void> {
+         // Only a resizable window zooms, as its title bar's double click would.
+         auto resizable = w.is_resizable();
+         if (!resizable) return Error{resizable.error()};
+         if (!*resizable) return {};
+         return w.toggle_maximize();
+       })},
+      {"minimize", on_window([](Window& w, const json&) { return w.minimize(); })},
+      {"unminimize", on_window([](Window& w, const json&) { return w.unminimize(); })},
+      {"show", on_window([](Window& w, const json&) { return w.show(); })},
+      {"hide", on_window([](Window& w, const json&) { return w.hide(); })},
+      {"set_focus", on_window([](Window& w, const json&) { return w.set_focus(); })},
+      {"close", on_window([](Window& w, const json&) { return w.close(); })},
+      {"set_fullscreen", on_window([](Window& w, const json& args) -> Result<void> {
+         auto on = bool_value(args);
+         if (!on) return Error{on.error()};
+         return w.set_fullscreen(*on);
+       })},
+      {"set_decorations", on_window([](Window& w, const json& args) -> Result<void> {
+         auto on = bool_value(args);
+         if (!on) return Error{on.error()};
+         return w.set_decorations(*on);
+       })},
+      {"set_resizable", on_window([](Window& w, const json& args) -> Result<void> {
+         auto on = bool_value(args);
+         if (!on) return Error{on.error()};
+         return w.set_resizable(*on);
+       })},
+      {"set_title", on_window([](Window& w, const json& args) -> Result<void> {
+         if (!args.is_object() || !args.contains("value") || !args["value"].is_string()) {
+           return Error{"invalid args `value` for command: expected a string"};
+         }
+         return w.set_title(args["value"].get<std::string>());
+       })},
+      {"set_position", on_window([](Window& w, const json& args) -> Result<void> {
+         auto p = geometry_value<PhysicalPosition>(w, args, "x", "y");
+         if (!p) return Error{p.error()};
+         return w.set_position(*p);
+       })},
+      {"set_size", on_window([](Window& w, const json& args) -> Result<void> {
+         auto s = geometry_value<PhysicalSize>(w, args, "width", "height");
+         if (!s) return Error{s.error()};
+         return w.set_size(*s);
+       })},
+      {"available_monitors", [](Invocation& inv) {
+         json out = json::array();
+         for (const Monitor& m : inv.app->monitors()) out.push_back(to_json(m));
+         inv.call.resolve(std::move(out));
+       }},
+  };
+  Module module;
+  module.name = "window";
+  module.commands = command_table(std::move(commands));
+  if (const auto* script = context::find_page_script("builtin_window")) module.page_script = script->text;
+  return module;
+}
+
+}  // namespace appshell::windowshell

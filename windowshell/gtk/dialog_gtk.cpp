@@ -1,0 +1,141 @@
+#include "windowshell/gtk/dialog_gtk.h"
+
+#include <gtk/gtk.h>
+
+#include <filesystem>
+
+#include "windowshell/gtk/gtk_backend.h"
+
+namespace appshell::windowshell::gtk {
+namespace {
+
+GtkWindow* toplevel_of(const Webview* parent) {
+  if (parent == nullptr) return nullptr;
+  WebKitWebView* view = web_view_of(*parent);
+  if (view == nullptr) return nullptr;
+  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  return gtk_widget_is_toplevel(top) && GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
+}
+
+struct ChooserState {
+  GtkFileChooserNative* chooser;
+  std::function<void(std::optional<std::vector<std::string>>)> done;
+};
+
+void chooser_answered(GtkNativeDialog* dialog, gint response, gpointer data) {
+  auto* state = static_cast<ChooserState*>(data);
+  std::optional<std::vector<std::string>> chosen;
+  if (response == GTK_RESPONSE_ACCEPT) {
+    std::vector<std::string> paths;
+    GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
+    for (GSList* item = files; item != nullptr; item = item->next) {
+      paths.emplace_back(static_cast<char*>(item->data));
+      g_free(item->data);
+    }
+    g_slist_free(files);
+    chosen = std::move(paths);
+  }
+  auto done = std::move(state->done);
+  g_object_unref(state->chooser);
+  delete state;
+  done(std::move(chosen));
+}
+
+void start_at(GtkFileChooser* chooser, FileChooserOptions::Action action, const std::string& path) {
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) {
+    gtk_file_chooser_set_current_folder(chooser, path.c_str());
+    return;
+  }
+  const std::filesystem::path file(path);
+  if (action == FileChooserOptions::Action::Save) {
+    if (file.has_parent_path()) gtk_file_chooser_set_current_folder(chooser, file.parent_path().c_str());
+    gtk_file_chooser_set_current_name(chooser, file.filename().c_str());
+  } else {
+    gtk_file_chooser_set_filename(chooser, path.c_str());
+  }
+}
+
+struct MessageState {
+  std::function<void(bool)> done;
+};
+
+void message_answered(GtkDialog* dialog, gint response, gpointer data) {
+  auto* state = static_cast<MessageState*>(data);
+  auto done = std::move(state->done);
+  delete state;
+  gtk_widget_destroy(GTK_WIDGET(dialog));
+  done(response == GTK_RESPONSE_OK || response == GTK_RESPONSE_YES);
+}
+
+}  // namespace
+
+void show_file_chooser(const Webview* parent, const FileChooserOptions& options,
+                       std::function<void(std::optional<std::vector<std::string>>)> done) {
+  GtkFileChooserAction action = GTK_FILE_CHOOSER_ACTION_OPEN;
+  const char* accept = "_Open";
+  const char* fallback_title = "Open File";
+  if (options.action == FileChooserOptions::Action::OpenFolder) {
+    action = GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER;
+    fallback_title = "Open Folder";
+  } else if (options.action == FileChooserOptions::Action::Save) {
+    action = GTK_FILE_CHOOSER_ACTION_SAVE;
+    accept = "_Save";
+    fallback_title = "Save File";
+  }
+  GtkFileChooserNative* native = gtk_file_chooser_native_new(options.title ? options.title->c_str() : fallback_title,
+                                                             toplevel_of(parent), action, accept, "_Cancel");
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native), TRUE);
+  gtk_file_chooser_set_local_only(chooser, TRUE);
+  if (options.action != FileChooserOptions::Action::Save) gtk_file_chooser_set_select_multiple(chooser, options.multiple);
+  if (options.action == FileChooserOptions::Action::Save) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+  for (const auto& [name, extensions] : options.filters) {
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, name.c_str());
+    for (const std::string& extension : extensions) {
+      gtk_file_filter_add_pattern(filter, ("*." + extension).c_str());
+    }
+    gtk_file_chooser_add_filter(chooser, filter);  // takes the floating reference
+  }
+  if (options.default_path && !options.default_path->empty()) start_at(chooser, options.action, *options.default_path);
+
+  auto* state = new ChooserState{native, std::move(done)};
+  g_signal_connect(native, "response", G_CALLBACK(chooser_answered), state);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
+}
+
+void show_message_box(const Webview* parent, const MessageBoxOptions& options, std::function<void(bool)> done) {
+  GtkMessageType type = GTK_MESSAGE_INFO;
+  if (options.kind == MessageBoxOptions::Kind::Warning) type = GTK_MESSAGE_WARNING;
+  if (options.kind == MessageBoxOptions::Kind::Error) type = GTK_MESSAGE_ERROR;
+
+  const bool custom = options.ok_label.has_value() || options.cancel_label.has_value();
+  GtkButtonsType buttons = GTK_BUTTONS_OK;
+  if (custom) {
+    buttons = GTK_BUTTONS_NONE;
+  } else if (options.buttons == MessageBoxOptions::Buttons::OkCancel) {
+    buttons = GTK_BUTTONS_OK_CANCEL;
+  } else if (options.buttons == MessageBoxOptions::Buttons::YesNo) {
+    buttons = GTK_BUTTONS_YES_NO;
+  }
+  GtkWindow* owner = toplevel_of(parent);
+  // The message goes in as text, never as markup.
+  GtkWidget* dialog = gtk_message_dialog_new(owner, owner ? GTK_DIALOG_MODAL : GtkDialogFlags{}, type, buttons,
+                                             "%s", options.message.c_str());
+  if (custom) {
+    if (options.buttons != MessageBoxOptions::Buttons::Ok) {
+      const char* no = options.buttons == MessageBoxOptions::Buttons::YesNo ? "_No" : "_Cancel";
+      gtk_dialog_add_button(GTK_DIALOG(dialog), options.cancel_label ? options.cancel_label->c_str() : no,
+                            GTK_RESPONSE_CANCEL);
+    }
+    const char* yes = options.buttons == MessageBoxOptions::Buttons::YesNo ? "_Yes" : "_OK";
+    gtk_dialog_add_button(GTK_DIALOG(dialog), options.ok_label ? options.ok_label->c_str() : yes, GTK_RESPONSE_OK);
+  }
+  if (options.title) gtk_window_set_title(GTK_WINDOW(dialog), options.title->c_str());
+  auto* state = new MessageState{std::move(done)};
+  g_signal_connect(dialog, "response", G_CALLBACK(message_answered), state);
+  gtk_widget_show(dialog);
+}
+
+}  // namespace appshell::windowshell::gtk

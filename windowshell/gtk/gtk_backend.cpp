@@ -1,0 +1,194 @@
+// The backend's event loop, main-thread jobs and custom URI schemes.
+#include <libsoup/soup.h>
+
+#include <cstring>
+
+#include "windowshell/gtk/gtk_backend.h"
+#include "windowshell/gtk/gtk_internal.h"
+
+namespace appshell::windowshell::gtk {
+
+namespace {
+
+// A job for the main thread; freed by the destroy notice even when it never runs.
+struct PostedJob {
+  std::function<void()> job;
+};
+
+gboolean run_posted_job(gpointer data) {
+  auto* posted = static_cast<PostedJob*>(data);
+  if (posted->job) posted->job();
+  return G_SOURCE_REMOVE;
+}
+
+void free_posted_job(gpointer data) { delete static_cast<PostedJob*>(data); }
+
+void finish_request(WebKitURISchemeRequest* request, const SchemeResponse& answer) {
+  GBytes* bytes = g_bytes_new(answer.body.data(), answer.body.size());
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(answer.body.size()));
+  webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer.status), nullptr);
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  for (const auto& [name, value] : answer.headers) {
+    if (g_ascii_strcasecmp(name.c_str(), "Content-Type") == 0) {
+      webkit_uri_scheme_response_set_content_type(response, value.c_str());
+    }
+    soup_message_headers_append(headers, name.c_str(), value.c_str());
+  }
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+void collect_header(const char* name, const char* value, gpointer data) {
+  static_cast<HeaderList*>(data)->emplace_back(name, value);
+}
+
+std::vector<std::uint8_t> read_all(GInputStream* stream) {
+  std::vector<std::uint8_t> out;
+  if (!stream) return out;
+  std::uint8_t buffer[16384];
+  for (;;) {
+    gssize n = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr);
+    if (n <= 0) break;
+    out.insert(out.end(), buffer, buffer + n);
+  }
+  return out;
+}
+
+}  // namespace
+
+struct GtkBackend::SchemeEntry {
+  GtkBackend* backend;
+  std::shared_ptr<NativeSchemeHandler> handler;
+};
+
+std::unique_ptr<Backend> make_backend() { return std::make_unique<GtkBackend>(); }
+
+WebKitWebView* web_view_of(const Webview& webview) {
+  NativeWebview* native = webview.native();
+  return native ? static_cast<WebKitWebView*>(native->toolkit_handle()) : nullptr;
+}
+
+GtkBackend::GtkBackend() = default;
+
+GtkBackend::~GtkBackend() {
+  if (context_) g_object_unref(context_);
+}
+
+Result<void> GtkBackend::init(BackendHost& host) {
+  host_ = &host;
+  if (!gtk_init_check(nullptr, nullptr)) return Error{"failed to initialise GTK: no display could be opened"};
+  context_ = webkit_web_context_new();
+  // Pages of the app scheme are a secure context (Web Crypto digests, media devices).
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
+  webkit_security_manager_register_uri_scheme_as_secure(security, "appshell");
+  for (const auto& [scheme, handler] : schemes_) apply_scheme(scheme, handler);
+  return {};
+}
+
+void GtkBackend::register_uri_scheme(const std::string& scheme, NativeSchemeHandler handler) {
+  auto shared = std::make_shared<NativeSchemeHandler>(std::move(handler));
+  schemes_[scheme] = shared;
+  if (context_) apply_scheme(scheme, shared);
+}
+
+void GtkBackend::apply_scheme(const std::string& scheme, const std::shared_ptr<NativeSchemeHandler>& handler) {
+  auto* entry = new SchemeEntry{this, handler};
+  webkit_web_context_register_uri_scheme(
+      context_, scheme.c_str(),
+      [](WebKitURISchemeRequest* request, gpointer data) {
+        auto* entry = static_cast<SchemeEntry*>(data);
+        SchemeRequest incoming;
+        incoming.url = webkit_uri_scheme_request_get_uri(request);
+        const char* method = webkit_uri_scheme_request_get_http_method(request);
+        incoming.method = method ? method : "GET";
+        if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
+          soup_message_headers_foreach(headers, collect_header, &incoming.headers);
+        }
+        if (GInputStream* body = webkit_uri_scheme_request_get_http_body(request)) {
+          incoming.body = read_all(body);
+          g_object_unref(body);
+        }
+        const NativeWebview* from = entry->backend->native_for(webkit_uri_scheme_request_get_web_view(request));
+        GtkBackend* backend = entry->backend;
+        g_object_ref(request);
+        SchemeResponder responder([backend, request](SchemeResponse answer) {
+          auto finish = [request, answer = std::move(answer)] {
+            finish_request(request, answer);
+            g_object_unref(request);
+          };
+          if (g_main_context_is_owner(g_main_context_default())) {
+            finish();
+          } else {
+            backend->post(std::move(finish));
+          }
+        });
+        (*entry->handler)(std::move(incoming), std::move(responder), from);
+      },
+      entry, [](gpointer data) { delete static_cast<SchemeEntry*>(data); });
+}
+
+const NativeWebview* GtkBackend::native_for(WebKitWebView* view) const {
+  auto it = natives_.find(view);
+  return it == natives_.end() ? nullptr : it->second;
+}
+
+void GtkBackend::add_native_webview(WebKitWebView* view, const NativeWebview* native) { natives_[view] = native; }
+void GtkBackend::remove_native_webview(WebKitWebView* view) { natives_.erase(view); }
+
+Result<std::unique_ptr<NativeWindow>> GtkBackend::create_window(const WindowSpec& spec, WindowCallbacks callbacks) {
+  if (!context_) return Error{"the window shell is not initialised"};
+  return std::unique_ptr<NativeWindow>(std::make_unique<GtkNativeWindow>(*this, spec, std::move(callbacks)));
+}
+
+std::vector<Monitor> GtkBackend::monitors() {
+  std::vector<Monitor> out;
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return out;
+  int n = gdk_display_get_n_monitors(display);
+  for (int i = 0; i < n; ++i) {
+    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+    GdkRectangle geometry;
+    gdk_monitor_get_geometry(monitor, &geometry);
+    int scale = gdk_monitor_get_scale_factor(monitor);
+    const char* model = gdk_monitor_get_model(monitor);
+    out.push_back({model ? model : "", {geometry.x * scale, geometry.y * scale},
+                   {static_cast<std::uint32_t>(geometry.width * scale), static_cast<std::uint32_t>(geometry.height * scale)},
+                   static_cast<double>(scale)});
+  }
+  return out;
+}
+
+Result<int> GtkBackend::run(std::function<void()> ready) {
+  post(std::move(ready));
+  if (!quit_requested_) {
+    in_loop_ = true;
+    gtk_main();
+    in_loop_ = false;
+  }
+  loop_gone_.store(true);
+  return exit_code_;
+}
+
+void GtkBackend::quit(int code) {
+  if (quit_requested_) return;
+  exit_code_ = code;
+  quit_requested_ = true;
+  if (in_loop_) gtk_main_quit();
+}
+
+bool GtkBackend::post(std::function<void()> job) {
+  if (loop_gone_.load()) return false;
+  g_idle_add_full(G_PRIORITY_DEFAULT, run_posted_job, new PostedJob{std::move(job)}, free_posted_job);
+  return true;
+}
+
+void GtkBackend::window_closed() {
+  if (--open_windows_ == 0 && host_) host_->last_window_closed();
+}
+
+}  // namespace appshell::windowshell::gtk

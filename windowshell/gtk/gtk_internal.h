@@ -1,0 +1,136 @@
+#pragma once
+// Declarations shared by the files of the GTK backend.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "windowshell/backend.h"
+
+namespace appshell::windowshell::gtk {
+
+class GtkBackend;
+
+class GtkNativeWebview final : public NativeWebview {
+ public:
+  explicit GtkNativeWebview(WebKitWebView* view) : view_(view) {}
+  void eval(const std::string& script) override;
+  std::string url() const override;
+  Result<void> set_zoom(double level) override;
+  Result<void> toggle_devtools() override;
+  void* toolkit_handle() override { return view_; }
+  WebKitWebView* view() const { return view_; }
+
+ private:
+  WebKitWebView* view_;
+  bool inspector_open_ = false;
+};
+
+// A labelled window: a toplevel GtkWindow holding one WebKitWebView.
+class GtkNativeWindow final : public NativeWindow {
+ public:
+  GtkNativeWindow(GtkBackend& backend, const WindowSpec& spec, WindowCallbacks callbacks);
+  ~GtkNativeWindow() override;
+
+  NativeWebview& webview() override { return webview_; }
+  GtkWindow* gtk_window() const { return GTK_WINDOW(window_); }
+
+  Result<PhysicalPosition> outer_position() override;
+  Result<PhysicalSize> inner_size() override;
+  Result<PhysicalSize> outer_size() override;
+  Result<double> scale_factor() override;
+  Result<std::string> title() override;
+  Result<bool> is_fullscreen() override;
+  Result<bool> is_minimized() override;
+  Result<bool> is_maximized() override;
+  Result<bool> is_decorated() override;
+  Result<bool> is_resizable() override;
+  Result<bool> is_visible() override;
+  Result<bool> is_focused() override;
+  Result<std::optional<Monitor>> current_monitor() override;
+
+  Result<void> set_title(const std::string& title) override;
+  Result<void> set_decorations(bool on) override;
+  Result<void> set_resizable(bool on) override;
+  Result<void> set_position(PhysicalPosition position) override;
+  Result<void> set_size(PhysicalSize inner) override;
+  Result<void> maximize() override;
+  Result<void> unmaximize() override;
+  Result<void> minimize() override;
+  Result<void> unminimize() override;
+  Result<void> set_fullscreen(bool on) override;
+  Result<void> show() override;
+  Result<void> hide() override;
+  Result<void> set_focus() override;
+  Result<void> close() override;
+
+ private:
+  static gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer self);
+  static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+  static void on_destroy(GtkWidget*, gpointer self);
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer self);
+
+  double scale() const;
+
+  GtkBackend& backend_;
+  GtkWidget* window_ = nullptr;
+  GtkNativeWebview webview_;
+  WebKitUserContentManager* content_manager_ = nullptr;
+  WindowCallbacks callbacks_;
+  GdkWindowState state_ = GdkWindowState(0);
+  PhysicalPosition last_position_{};
+  PhysicalSize last_size_{};
+  bool configured_ = false;
+  bool destroyed_ = false;
+  std::vector<gulong> message_handler_ids_;
+};
+
+class GtkBackend final : public Backend {
+ public:
+  GtkBackend();
+  ~GtkBackend() override;
+
+  Result<void> init(BackendHost& host) override;
+  void register_uri_scheme(const std::string& scheme, NativeSchemeHandler handler) override;
+  Result<std::unique_ptr<NativeWindow>> create_window(const WindowSpec& spec, WindowCallbacks callbacks) override;
+  std::vector<Monitor> monitors() override;
+  Result<int> run(std::function<void()> ready) override;
+  void quit(int code) override;
+  bool post(std::function<void()> job) override;
+
+  WebKitWebContext* web_context() const { return context_; }
+  BackendHost& host() { return *host_; }
+  const NativeWebview* native_for(WebKitWebView* view) const;
+  void add_native_webview(WebKitWebView* view, const NativeWebview* native);
+  void remove_native_webview(WebKitWebView* view);
+  // Every toplevel of the shell counts, the labelled windows and those pages opened.
+  void window_opened() { ++open_windows_; }
+  void window_closed();
+
+ private:
+  struct SchemeEntry;
+  void apply_scheme(const std::string& scheme, const std::shared_ptr<NativeSchemeHandler>& handler);
+
+  BackendHost* host_ = nullptr;
+  WebKitWebContext* context_ = nullptr;
+  std::map<std::string, std::shared_ptr<NativeSchemeHandler>> schemes_;
+  std::map<WebKitWebView*, const NativeWebview*> natives_;
+  int open_windows_ = 0;
+  int exit_code_ = 0;
+  bool quit_requested_ = false;
+  bool in_loop_ = false;
+  std::atomic<bool> loop_gone_{false};
+};
+
+// Opens the window a page asked for (on allow), with its new web view.
+GtkWidget* open_page_window(GtkBackend& backend, WebKitWebView* opener, WebKitNavigationAction* action,
+                            std::function<NewWindowResponse(NewWindowRequest&&)> ask_policy);
+
+}  // namespace appshell::windowshell::gtk

@@ -1,0 +1,72 @@
+#include "windowshell/target_platform.h"
+
+#include <cstdlib>
+
+namespace appshell::windowshell {
+
+namespace {
+
+constexpr std::string_view linux_arch() {
+#if defined(__x86_64__)
+  return "x86_64";
+#elif defined(__aarch64__)
+  return "aarch64";
+#elif defined(__i386__)
+  return "x86";
+#elif defined(__arm__)
+  return "arm";
+#elif defined(__riscv) && __riscv_xlen == 64
+  return "riscv64";
+#else
+  return "unknown";
+#endif
+}
+
+constexpr TargetPlatform kMacos{
+    .eol = "\n",
+    .os_type = "macos",
+    .platform = "macos",
+    .family = "unix",
+    .arch = "x86_64",
+    .exe_extension = "",
+    .opener = "/usr/bin/open",
+    .support_env = "",
+    .support_home_relative = "Library/Application Support",
+};
+
+constexpr TargetPlatform kLinux{
+    .eol = "\n",
+    .os_type = "linux",
+    .platform = "linux",
+    .family = "unix",
+    .arch = linux_arch(),
+    .exe_extension = "",
+    .opener = "xdg-open",
+    .support_env = "XDG_DATA_HOME",
+    .support_home_relative = ".local/share",
+};
+
+}  // namespace
+
+const TargetPlatform& macos_platform() { return kMacos; }
+const TargetPlatform& linux_platform() { return kLinux; }
+
+const TargetPlatform& target_platform() {
+#if defined(__APPLE__)
+  return kMacos;
+#else
+  return kLinux;
+#endif
+}
+
+std::optional<std::filesystem::path> application_support_folder(const TargetPlatform& platform) {
+  if (!platform.support_env.empty()) {
+    const char* value = std::getenv(std::string(platform.support_env).c_str());
+    if (value && *value && std::filesystem::path(value).is_absolute()) return std::filesystem::path(value);
+  }
+  const char* home = std::getenv("HOME");
+  if (!home || !*home) return std::nullopt;
+  return std::filesystem::path(home) / platform.support_home_relative;
+}
+
+}  // namespace appshell::windowshell

@@ -1,0 +1,65 @@
+#include "windowshell/task_runtime.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+
+namespace appshell::windowshell {
+
+TaskRuntime::TaskRuntime(std::size_t workers) {
+  if (workers == 0) workers = 1;
+  workers_.reserve(workers);
+  for (std::size_t i = 0; i < workers; ++i) {
+    try {
+      workers_.emplace_back([this] { work(); });
+    } catch (const std::system_error& e) {
+      std::fprintf(stderr, "failed to spawn thread: %s (os error %d)\n", e.code().message().c_str(),
+                   e.code().value());
+      std::abort();
+    }
+  }
+}
+
+TaskRuntime::~TaskRuntime() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  for (auto& worker : workers_) worker.join();
+}
+
+void TaskRuntime::spawn(Task task) {
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(task));
+  }
+  wake_.notify_one();
+}
+
+void TaskRuntime::work() {
+  for (;;) {
+    Task task;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      if (queue_.empty()) return;  // stopping, and nothing left to run
+      task = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    task();
+  }
+}
+
+TaskRuntime& shared_task_runtime() {
+  // Never destroyed: detached tasks may still run while static objects are torn down.
+  static TaskRuntime* runtime = [] {
+    unsigned n = std::thread::hardware_concurrency();
+    return new TaskRuntime(n < 2 ? 2 : (n > 4 ? 4 : n));
+  }();
+  return *runtime;
+}
+
+void spawn_task(Task task) { shared_task_runtime().spawn(std::move(task)); }
+
+}  // namespace appshell::windowshell
