@@ -1,0 +1,25 @@
+// Script API of the os module. The facts come from the page global that the
+// module's page script fills in; only hostname and locale ask the module.
+var __APPSHELL_PLUGIN_OS__ = (function () {
+  'use strict';
+
+  function facts() {
+    return window.__APPSHELL_OS_INTERNALS__;
+  }
+
+  return {
+    platform: () => facts().platform,
+    arch: () => facts().arch,
+    type: () => facts().os_type,
+    family: () => facts().family,
+    version: () => facts().version,
+    eol: () => facts().eol,
+    exeExtension: () => facts().exe_extension,
+    hostname: async () => window.__APPSHELL_INTERNALS__.invoke('plugin:os|hostname'),
+    locale: async () => window.__APPSHELL_INTERNALS__.invoke('plugin:os|locale'),
+  };
+})();
+
+if (window.__APPSHELL__) {
+  Object.defineProperty(window.__APPSHELL__, 'os', { value: __APPSHELL_PLUGIN_OS__ });
+}

@@ -1,0 +1,63 @@
+// A command streams on a channel: small messages inline, large ones (JSON and bytes)
+// fetched by the page with a request of its own; a failed fetch leaves the channel
+// waiting at that index.
+const bridge = window.__APPSHELL_INTERNALS__;
+const { Channel } = window.__APPSHELL__.core;
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const fetchUrl = "ipc://localhost/" + encodeURIComponent("plugin:__channel__|fetch");
+const realFetch = window.fetch;
+let channelFetches = 0;
+let failFetches = false;
+window.fetch = function (url, init) {
+  if (String(url) === fetchUrl) {
+    channelFetches += 1;
+    if (failFetches) {
+      return Promise.resolve(new Response(JSON.stringify("refused"), {
+        status: 400, headers: { "Content-Type": "application/json" } }));
+    }
+  }
+  return realFetch.call(this, url, init);
+};
+const errors = [];
+const error = console.error;
+console.error = (...args) => { errors.push(args.join(" ")); };
+
+function describe(message) {
+  if (message instanceof ArrayBuffer) {
+    const b = new Uint8Array(message);
+    return { bytes: b.length, intact: b.every((x, i) => x === i % 251) };
+  }
+  return typeof message === "string" && message.length > 100 ? { text: message.length } : message;
+}
+
+const bigText = "x".repeat(20000);
+const received = [];
+let closed;
+const done = new Promise((resolve) => { closed = resolve; });
+const channel = new Channel((message) => received.push(describe(message)));
+await bridge.invoke("probe_channel", {
+  channel,
+  messages: [{ json: { n: 0 } }, { bytes: 100000 }, { json: bigText }, { bytes: 10 }, { json: "last" }],
+});
+for (let i = 0; i < 100 && (received.length < 5 || bridge.callbacks.has(channel.id)); i++) await sleep(20);
+const first = { received, closed: !bridge.callbacks.has(channel.id), channelFetches };
+
+// Now every fetch of a large message fails.
+failFetches = true;
+const held = [];
+const waiting = new Channel((message) => held.push(describe(message)));
+await bridge.invoke("probe_channel", {
+  channel: waiting,
+  messages: [{ json: "before" }, { bytes: 50000 }, { json: "after" }],
+});
+await sleep(500);
+console.error = error;
+window.fetch = realFetch;
+return {
+  first,
+  failed: {
+    held,
+    stillOpen: bridge.callbacks.has(waiting.id),
+    consoleErrors: errors.filter((e) => e.includes("channel " + waiting.id) && e.includes("could not be fetched")).length,
+  },
+};
