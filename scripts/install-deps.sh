@@ -7,6 +7,7 @@ packages=(
   libcurl4-openssl-dev libsodium-dev libarchive-dev libbrotli-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth minisign python3 curl
+  xdg-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,74 @@
+// fixture: pagescripts_dist
+// Zoom keys (Command is the meta key) and Control-wheel send the document's zoom
+// level, clamped to 0.2 ... 10; Command-Option-I toggles the inspector.
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const sent = [];
+const realFetch = window.fetch;
+window.fetch = function (input, init) {
+  const url = String(input);
+  if (url.startsWith("ipc://localhost/")) {
+    sent.push({ cmd: decodeURIComponent(url.slice("ipc://localhost/".length)), args: JSON.parse(init.body) });
+  }
+  return realFetch.apply(this, arguments);
+};
+
+function press(key, modifiers = { metaKey: true }, code = "") {
+  window.dispatchEvent(new KeyboardEvent("keydown", Object.assign({ key, code, bubbles: true, cancelable: true }, modifiers)));
+}
+// The levels sent by what `act` does.
+function levels(act) {
+  sent.length = 0;
+  act();
+  return sent.filter((c) => c.cmd === "plugin:webview|set_webview_zoom").map((c) => c.args.value);
+}
+const near = (a, b) => Math.abs(a - b) < 1e-9;
+
+const result = {};
+const down = levels(() => ["-", "-", "-"].forEach((key) => press(key)));
+result.threeMinus = down.length === 3 && near(down[0], 0.8) && near(down[1], 0.6) && near(down[2], 0.4);
+result.zero = levels(() => press("0"));
+result.plusAndEquals = levels(() => { press("="); press("+"); }).map((v) => Math.round(v * 10) / 10);
+press("0");
+const up = levels(() => { for (let i = 0; i < 50; i++) press("="); });
+result.topBound = { last: up.slice(-3), highest: Math.max(...up), count: up.length };
+const low = levels(() => { for (let i = 0; i < 60; i++) press("-"); });
+result.bottomBound = { last: low.slice(-2), lowest: Math.min(...low), count: low.length };
+result.ignored = levels(() => {
+  press("-", {});                     // no Command
+  press("-", { ctrlKey: true });      // Control is not Command
+  press("a");                         // another key
+});
+
+press("0");
+const wheel = (deltaY, ctrlKey) => {
+  const event = new WheelEvent("mousewheel", { deltaY, ctrlKey, bubbles: true, cancelable: true });
+  window.dispatchEvent(event);
+  return event.defaultPrevented;
+};
+let cancelled = [];
+result.wheel = levels(() => { cancelled.push(wheel(-100, true), wheel(100, true), wheel(-100, false)); })
+  .map((v) => Math.round(v * 10) / 10);
+result.wheelCancelled = cancelled;
+
+// The granted zoom command reaches the web view: at level 2 the page is half as wide.
+press("0");
+await sleep(300);
+const width = window.innerWidth;
+for (let i = 0; i < 5; i++) press("=");
+let zoomedWidth = window.innerWidth;
+for (let i = 0; i < 100 && zoomedWidth === width; i++) {
+  await sleep(20);
+  zoomedWidth = window.innerWidth;
+}
+result.pageHalvedAtLevelTwo = Math.abs(zoomedWidth * 2 - width) <= 2;
+press("0");
+
+// The inspector key, installed at DOMContentLoaded on the document.
+sent.length = 0;
+const key = (modifiers) => document.dispatchEvent(new KeyboardEvent("keydown",
+  Object.assign({ key: "i", code: "KeyI", bubbles: true, cancelable: true }, modifiers)));
+key({ metaKey: true });                 // Option missing
+key({ altKey: true });                  // Command missing
+key({ metaKey: true, altKey: true });   // both: toggles
+result.inspector = sent.filter((c) => c.cmd.startsWith("plugin:webview|internal_toggle")).map((c) => c.cmd);
+return result;

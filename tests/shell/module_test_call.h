@@ -1,0 +1,66 @@
+#pragma once
+// A command call made the way the call intake makes one, whose outcome the test
+// can wait for and read.
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "windowshell/invocation.h"
+
+namespace appshell::shell::testing {
+
+class CapturedCall {
+ public:
+  windowshell::Invocation invocation(std::string module, std::string command, nlohmann::json args) {
+    windowshell::Invocation call;
+    call.command = "plugin:" + module + "|" + command;
+    call.module = std::move(module);
+    call.module_command = std::move(command);
+    call.args = std::move(args);
+    call.window_label = "main";
+    call.webview_label = "main";
+    call.call = windowshell::CallHandle([state = state_](windowshell::CallOutcome outcome) {
+      std::lock_guard lock(state->mutex);
+      state->outcome = std::move(outcome);
+      state->settled.notify_all();
+    });
+    return call;
+  }
+
+  // The outcome, once the call is settled (waits up to ten seconds).
+  std::optional<windowshell::CallOutcome> wait() {
+    std::unique_lock lock(state_->mutex);
+    state_->settled.wait_for(lock, std::chrono::seconds(10), [&] { return state_->outcome.has_value(); });
+    return state_->outcome;
+  }
+
+ private:
+  struct State {
+    std::mutex mutex;
+    std::condition_variable settled;
+    std::optional<windowshell::CallOutcome> outcome;
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+inline bool resolved_with(const std::optional<windowshell::CallOutcome>& outcome, const nlohmann::json& value) {
+  if (!outcome || outcome->kind != windowshell::CallOutcome::Kind::Resolve) return false;
+  const auto* json = std::get_if<nlohmann::json>(&outcome->value);
+  return json != nullptr && *json == value;
+}
+
+// The rejection text, or none when the call was not rejected with a text.
+inline std::optional<std::string> rejection_text(const std::optional<windowshell::CallOutcome>& outcome) {
+  if (!outcome || outcome->kind != windowshell::CallOutcome::Kind::Reject) return std::nullopt;
+  const auto* text = std::get_if<std::string>(&outcome->value);
+  if (text == nullptr) return std::nullopt;
+  return *text;
+}
+
+}  // namespace appshell::shell::testing
