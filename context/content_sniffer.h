@@ -1,5 +1,5 @@
 #pragma once
-// The content sniffer of the app scheme (Part 2.102): recognises common file
+// The content sniffer of the app scheme: recognises common file
 // formats by their leading bytes and reports their registered content type.
 //
 // Signatures are tried in a fixed order (images, audio, video, fonts,

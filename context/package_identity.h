@@ -1,5 +1,5 @@
 #pragma once
-// What the running shell reports as the application's name and version (Part 2.101).
+// What the running shell reports as the application's name and version.
 #include <string>
 #include <string_view>
 

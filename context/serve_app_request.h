@@ -1,5 +1,5 @@
 #pragma once
-// Turns a request of the app scheme into an answer from the asset bundle (Part 2.102).
+// Turns a request of the app scheme into an answer from the asset bundle.
 #include <cstdint>
 #include <span>
 #include <string>

@@ -1,5 +1,5 @@
 #pragma once
-// The compiled configuration of the shell (Part 2.101). The member initialisers
+// The compiled configuration of the shell. The member initialisers
 // are the window shell's defaults; `app_shell_config()` gives this application's
 // values. No configuration file is read at run time.
 #include <optional>

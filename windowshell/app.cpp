@@ -60,11 +60,11 @@ Result<std::shared_ptr<Window>> App::build_window(const WindowBuilder& builder) 
   auto webview = std::make_shared<Webview>(*this, label, label, startup_scripts_for(builder));
   webview->set_origin(origin_text(entry_page_url(builder.entry)));
 
-  WindowSpec spec{builder, {label, entry_page_url(builder.entry), webview->startup_scripts(), {}},
+  WindowSpec window_spec{builder, {label, entry_page_url(builder.entry), webview->startup_scripts(), {}},
                   context_.windowIcon};
   {
     std::lock_guard lock(mutex_);
-    spec.webview.message_handlers = message_handler_names_;
+    window_spec.webview.message_handlers = message_handler_names_;
   }
 
   std::weak_ptr<Window> weak_window = window;
@@ -116,7 +116,7 @@ Result<std::shared_ptr<Window>> App::build_window(const WindowBuilder& builder) 
     return policy(request);
   };
 
-  auto native = backend_->create_window(spec, std::move(callbacks));
+  auto native = backend_->create_window(window_spec, std::move(callbacks));
   if (!native) return Error{native.error()};
   window->attach(std::move(native.value()), webview);
   {

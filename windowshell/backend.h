@@ -112,7 +112,7 @@ class Backend {
   // Connects to the display; an error when there is none.
   virtual Result<void> init(BackendHost& host) = 0;
   virtual void register_uri_scheme(const std::string& scheme, NativeSchemeHandler handler) = 0;
-  virtual Result<std::unique_ptr<NativeWindow>> create_window(const WindowSpec& spec,
+  virtual Result<std::unique_ptr<NativeWindow>> create_window(const WindowSpec& window_spec,
                                                               WindowCallbacks callbacks) = 0;
   virtual std::vector<Monitor> monitors() = 0;
   // Runs the event loop on the calling (main) thread; `ready` runs once as the loop's

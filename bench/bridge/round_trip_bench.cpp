@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int kBatch = 20;                    // round trips timed together
+constexpr int kBatch = 50;                    // round trips timed together
 constexpr std::size_t kChunk = 1 << 20;       // channel message
 constexpr std::size_t kTotal = 64 * kChunk;   // bytes streamed
 
@@ -73,11 +73,6 @@ double percentile(std::vector<double> values, double p) {
   return values[at];
 }
 
-void report(benchmark::State& state, const std::vector<double>& per_call_us) {
-  state.counters["median_us"] = percentile(per_call_us, 0.5);
-  state.counters["p99_us"] = percentile(per_call_us, 0.99);
-}
-
 const std::string kInvokeBatch = "const t0 = performance.now();"
                                  "for (let i = 0; i < " + std::to_string(kBatch) + "; i++)"
                                  "  await window.__APPSHELL_INTERNALS__.invoke('bench_nop');"
@@ -95,19 +90,26 @@ const std::string kFetchBatch =
     "}"
     "return performance.now() - t0;";
 
-void round_trips(benchmark::State& state, WebKitWebView* view, const std::string& batch) {
-  run_in_page(view, batch);  // warm-up
-  std::vector<double> per_call_us;
+// Batches alternate between the two pages, so that load from elsewhere on the machine
+// falls on both alike. The iteration time is the invoke batch's; the counters give
+// both sides and the ratio of the medians.
+void BM_InvokeVsBareFetch(benchmark::State& state) {
+  run_in_page(g_shell_view, kInvokeBatch);  // warm-up
+  run_in_page(g_bare_view, kFetchBatch);
+  std::vector<double> invoke_us, fetch_us;
   for (auto _ : state) {
-    double ms = run_in_page(view, batch);
+    double ms = run_in_page(g_shell_view, kInvokeBatch);
     state.SetIterationTime(ms / 1000.0 / kBatch);
-    per_call_us.push_back(ms * 1000.0 / kBatch);
+    invoke_us.push_back(ms * 1000.0 / kBatch);
+    fetch_us.push_back(run_in_page(g_bare_view, kFetchBatch) * 1000.0 / kBatch);
   }
-  report(state, per_call_us);
+  state.counters["invoke_median_us"] = percentile(invoke_us, 0.5);
+  state.counters["invoke_p99_us"] = percentile(invoke_us, 0.99);
+  state.counters["fetch_median_us"] = percentile(fetch_us, 0.5);
+  state.counters["fetch_p99_us"] = percentile(fetch_us, 0.99);
+  state.counters["median_ratio"] = percentile(invoke_us, 0.5) / percentile(fetch_us, 0.5);
+  state.counters["p99_ratio"] = percentile(invoke_us, 0.99) / percentile(fetch_us, 0.99);
 }
-
-void BM_InvokeRoundTrip(benchmark::State& state) { round_trips(state, g_shell_view, kInvokeBatch); }
-void BM_BareFetchRoundTrip(benchmark::State& state) { round_trips(state, g_bare_view, kFetchBatch); }
 
 const std::string kChannelRun =
     "const { Channel } = window.__APPSHELL__.core;"
@@ -126,25 +128,24 @@ const std::string kFetchRun =
     "if (b.byteLength !== " + std::to_string(kTotal) + ") throw new Error('got ' + b.byteLength);"
     "return performance.now() - t0;";
 
-void streams(benchmark::State& state, WebKitWebView* view, const std::string& run) {
-  run_in_page(view, run);  // warm-up
-  std::vector<double> ms_each;
+void BM_Channel64MiBVsPlainFetch(benchmark::State& state) {
+  run_in_page(g_shell_view, kChannelRun);  // warm-up
+  run_in_page(g_bare_view, kFetchRun);
+  std::vector<double> channel_ms, fetch_ms;
   for (auto _ : state) {
-    double ms = run_in_page(view, run);
+    double ms = run_in_page(g_shell_view, kChannelRun);
     state.SetIterationTime(ms / 1000.0);
-    ms_each.push_back(ms);
+    channel_ms.push_back(ms);
+    fetch_ms.push_back(run_in_page(g_bare_view, kFetchRun));
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kTotal));
-  state.counters["median_ms"] = percentile(ms_each, 0.5);
+  state.counters["channel_median_ms"] = percentile(channel_ms, 0.5);
+  state.counters["fetch_median_ms"] = percentile(fetch_ms, 0.5);
+  state.counters["median_ratio"] = percentile(channel_ms, 0.5) / percentile(fetch_ms, 0.5);
 }
 
-void BM_Channel64MiB(benchmark::State& state) { streams(state, g_shell_view, kChannelRun); }
-void BM_PlainFetch64MiB(benchmark::State& state) { streams(state, g_bare_view, kFetchRun); }
-
-BENCHMARK(BM_InvokeRoundTrip)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BareFetchRoundTrip)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Channel64MiB)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainFetch64MiB)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InvokeVsBareFetch)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Channel64MiBVsPlainFetch)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 
 // ---- the bare page ----
 
@@ -244,7 +245,7 @@ gboolean run_benchmarks(gpointer) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   appshell::tools::BuiltBundle bundle =
-      appshell::tools::build_bundle_from_folder(std::string(APPSHELL_SOURCE_DIR) + "/tests/e2e/dist");
+      appshell::tools::build_bundle_from_folder(std::string(APPSHELL_SOURCE_DIR) + "/dist");
   appshell::shell::StartupSeam seam;
   seam.test_commands = bench_commands;
   seam.before_setup = [](appshell::windowshell::App& app) {

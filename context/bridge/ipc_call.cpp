@@ -181,9 +181,7 @@ SchemeAnswer encode_scheme_answer(CallAnswer answer) {
     type = "application/octet-stream";
     out.body = std::move(std::get<Bytes>(answer.value));
   }
-  out.headers = {{"Content-Type", std::move(type)},
-                 {"Access-Control-Allow-Origin", "*"},
-                 {"Cache-Control", "no-store"}};
+  out.headers = {{"Content-Type", std::move(type)}, {"Access-Control-Allow-Origin", "*"}};
   return out;
 }
 

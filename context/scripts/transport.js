@@ -26,7 +26,7 @@
   }
 
   function sendMessage(message) {
-    const headers = {};
+    const headers = Object.create(null);
     optionHeaders(message.options).forEach(function (value, name) {
       headers[name] = value;
     });
@@ -54,19 +54,33 @@
     });
   }
 
+  // A plain record (names in lower case, as Headers gives the page's own), so that a
+  // call without options.headers builds no Headers object; the bridge's own names are
+  // written last and so replace any of the page's. No prototype: nothing the page puts
+  // on Object.prototype sees these assignments.
+  function requestHeaders(options) {
+    const headers = Object.create(null);
+    if (options && options.headers) {
+      optionHeaders(options).forEach(function (value, name) {
+        headers[name] = value;
+      });
+    }
+    return headers;
+  }
+
   function sendRequest(message) {
-    const headers = optionHeaders(message.options);
+    const headers = requestHeaders(message.options);
     let body;
     if (isBytes(message.payload)) {
       body = toBytes(message.payload);
-      headers.set('Content-Type', 'application/octet-stream');
+      headers['content-type'] = 'application/octet-stream';
     } else {
       body = JSON.stringify(message.payload === undefined ? {} : message.payload);
-      headers.set('Content-Type', 'application/json');
+      headers['content-type'] = 'application/json';
     }
-    headers.set('Appshell-Callback', String(message.callback));
-    headers.set('Appshell-Error', String(message.error));
-    headers.set('Appshell-Invoke-Key', key);
+    headers['appshell-callback'] = String(message.callback);
+    headers['appshell-error'] = String(message.error);
+    headers['appshell-invoke-key'] = key;
     fetch(base + encodeURIComponent(message.cmd), { method: 'POST', body: body, headers: headers })
       .then(readAnswer)
       .then(

@@ -1,4 +1,4 @@
-// The application context's values (Part 2.101) and the context thread.
+// The application context's values and the context thread.
 #include "context/application_context.h"
 
 #include <gmock/gmock.h>

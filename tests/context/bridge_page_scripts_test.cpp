@@ -95,6 +95,18 @@ TEST_F(PageScripts, SchemeRequestCarriesIdsKeyAndBodyForm) {
   EXPECT_EQ(requests[6]["body"], "{}");
 }
 
+TEST_F(PageScripts, PageSettersNeverSeeTheKey) {
+  load();
+  run(R"(
+    page.leaked = [];
+    for (const name of ['appshell-invoke-key', 'Appshell-Invoke-Key', 'headers', 'invokeKey'])
+      Object.defineProperty(Object.prototype, name, { set(v) { page.leaked.push(String(v)); }, configurable: true });
+    __APPSHELL_INTERNALS__.invoke('a', {});
+  )");
+  EXPECT_EQ(eval_json("page.requests.length"), 1);
+  EXPECT_EQ(eval_json("page.leaked"), json::array());
+}
+
 TEST_F(PageScripts, AnswersSettleTheirPromiseAndLeaveNoCallbacks) {
   load();
   run(R"(

@@ -30,7 +30,8 @@ window.Headers = Headers;
 // page.responses: {status, type, body} answered in order; {fail: true} rejects.
 window.fetch = function (url, init) {
   const body = init.body instanceof Uint8Array ? Array.from(init.body) : init.body;
-  const headers = {};
+  // No prototype, so that only the bridge's own code is under test.
+  const headers = Object.create(null);
   new Headers(init.headers).forEach((v, k) => { headers[k] = v; });
   page.requests.push({ url: String(url), method: init.method, headers, body });
   const r = page.responses.shift() || { status: 200, type: 'application/json', body: 'null' };

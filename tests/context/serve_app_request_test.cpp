@@ -1,4 +1,4 @@
-// The serving rules of Part 2.102, as a table of cases on a small fixture
+// The serving rules, as a table of cases on a small fixture
 // folder (tests/context/data/serving) bundled at run time.
 #include "context/serve_app_request.h"
 

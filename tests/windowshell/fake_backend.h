@@ -31,13 +31,13 @@ class FakeWebview final : public NativeWebview {
 
 class FakeWindow final : public NativeWindow {
  public:
-  explicit FakeWindow(const WindowSpec& s) : spec(s) { webview_.start_url = s.webview.url; }
+  explicit FakeWindow(const WindowSpec& s) : window_spec(s) { webview_.start_url = s.webview.url; }
   NativeWebview& webview() override { return webview_; }
   Result<PhysicalPosition> outer_position() override { return position; }
   Result<PhysicalSize> inner_size() override { return size; }
   Result<PhysicalSize> outer_size() override { return size; }
   Result<double> scale_factor() override { return 1.0; }
-  Result<std::string> title() override { return spec.builder.entry.title; }
+  Result<std::string> title() override { return window_spec.builder.entry.title; }
   Result<bool> is_fullscreen() override { return fullscreen; }
   Result<bool> is_minimized() override { return false; }
   Result<bool> is_maximized() override { return maximized; }
@@ -76,7 +76,7 @@ class FakeWindow final : public NativeWindow {
   Result<void> set_focus() override { return {}; }
   Result<void> close() override { return {}; }
 
-  WindowSpec spec;
+  WindowSpec window_spec;
   PhysicalPosition position{10, 20};
   PhysicalSize size{800, 600};
   bool maximized = false;
@@ -110,11 +110,11 @@ class FakeBackend final : public Backend {
     log_->schemes.push_back(scheme);
     log_->scheme_handlers.push_back(std::move(handler));
   }
-  Result<std::unique_ptr<NativeWindow>> create_window(const WindowSpec& spec, WindowCallbacks callbacks) override {
+  Result<std::unique_ptr<NativeWindow>> create_window(const WindowSpec& window_spec, WindowCallbacks callbacks) override {
     if (log_->fail_create) return Error{"cannot create the window"};
-    log_->windows.push_back(spec);
+    log_->windows.push_back(window_spec);
     log_->callbacks.push_back(std::move(callbacks));
-    return std::unique_ptr<NativeWindow>(std::make_unique<FakeWindow>(spec));
+    return std::unique_ptr<NativeWindow>(std::make_unique<FakeWindow>(window_spec));
   }
   std::vector<Monitor> monitors() override { return {}; }
   Result<int> run(std::function<void()> ready) override {

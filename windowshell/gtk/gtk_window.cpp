@@ -53,19 +53,19 @@ Result<void> GtkNativeWebview::toggle_devtools() {
 
 // ---- window ----
 
-GtkNativeWindow::GtkNativeWindow(GtkBackend& backend, const WindowSpec& spec, WindowCallbacks callbacks)
+GtkNativeWindow::GtkNativeWindow(GtkBackend& backend, const WindowSpec& window_spec, WindowCallbacks callbacks)
     : backend_(backend), webview_(nullptr), callbacks_(std::move(callbacks)) {
-  const context::WindowEntry& entry = spec.builder.entry;
+  const context::WindowEntry& entry = window_spec.builder.entry;
 
   content_manager_ = webkit_user_content_manager_new();
-  for (const std::string& source : spec.webview.startup_scripts) {
+  for (const std::string& source : window_spec.webview.startup_scripts) {
     WebKitUserScript* script =
         webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content_manager_, script);
     webkit_user_script_unref(script);
   }
-  for (const std::string& name : spec.webview.message_handlers) {
+  for (const std::string& name : window_spec.webview.message_handlers) {
     // The signal carries no handler name; one closure per name tells them apart.
     struct Binding {
       GtkNativeWindow* window;
@@ -118,7 +118,7 @@ GtkNativeWindow::GtkNativeWindow(GtkBackend& backend, const WindowSpec& spec, Wi
   } else if (entry.center) {
     gtk_window_set_position(window, GTK_WIN_POS_CENTER);
   }
-  if (GdkPixbuf* icon = icon_pixbuf(spec.icon)) {
+  if (GdkPixbuf* icon = icon_pixbuf(window_spec.icon)) {
     gtk_window_set_icon(window, icon);
     g_object_unref(icon);
   }
@@ -131,7 +131,7 @@ GtkNativeWindow::GtkNativeWindow(GtkBackend& backend, const WindowSpec& spec, Wi
 
   if (entry.maximized) gtk_window_maximize(window);
   if (entry.fullscreen) gtk_window_fullscreen(window);
-  webkit_web_view_load_uri(view, spec.webview.url.c_str());
+  webkit_web_view_load_uri(view, window_spec.webview.url.c_str());
   gtk_widget_show(GTK_WIDGET(view));
   if (entry.visible) {
     gtk_widget_show(window_);
