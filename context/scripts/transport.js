@@ -25,22 +25,19 @@
     return new Headers(options && options.headers ? options.headers : undefined);
   }
 
+  // The key is added to the text, not to an object that passes through the page's
+  // reach (a toJSON or setter on Object.prototype).
   function sendMessage(message) {
-    const headers = Object.create(null);
-    optionHeaders(message.options).forEach(function (value, name) {
-      headers[name] = value;
-    });
+    const headers = requestHeaders(message.options);
     const payload = isBytes(message.payload) ? Array.from(toBytes(message.payload)) : message.payload;
-    window.ipc.postMessage(
-      JSON.stringify({
-        cmd: message.cmd,
-        callback: message.callback,
-        error: message.error,
-        payload: payload,
-        options: { headers: headers },
-        invokeKey: key,
-      }),
-    );
+    const call = JSON.stringify({
+      cmd: message.cmd,
+      callback: message.callback,
+      error: message.error,
+      payload: payload,
+      options: { headers: headers },
+    });
+    window.ipc.postMessage(call.slice(0, -1) + ',"invokeKey":' + JSON.stringify(key) + '}');
   }
 
   function readAnswer(response) {

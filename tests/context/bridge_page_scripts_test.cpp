@@ -102,8 +102,18 @@ TEST_F(PageScripts, PageSettersNeverSeeTheKey) {
     for (const name of ['appshell-invoke-key', 'Appshell-Invoke-Key', 'headers', 'invokeKey'])
       Object.defineProperty(Object.prototype, name, { set(v) { page.leaked.push(String(v)); }, configurable: true });
     __APPSHELL_INTERNALS__.invoke('a', {});
+    // The same in the message form, where the call is turned into JSON text.
+    page.responses.push({ fail: true });
+    Object.defineProperty(Object.prototype, 'toJSON', {
+      value: function () { if (this.invokeKey !== undefined) page.leaked.push(String(this.invokeKey)); return this; },
+      configurable: true,
+    });
+    __APPSHELL_INTERNALS__.invoke('b', { n: 1 });
+    delete Object.prototype.toJSON;
   )");
-  EXPECT_EQ(eval_json("page.requests.length"), 1);
+  EXPECT_EQ(eval_json("page.requests.length"), 2);
+  EXPECT_EQ(eval_json("page.posted.length"), 1);
+  EXPECT_EQ(eval_json("JSON.parse(page.posted[0]).invokeKey"), std::string(kKey));
   EXPECT_EQ(eval_json("page.leaked"), json::array());
 }
 

@@ -12,6 +12,15 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/dat
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 
+# An optional cases/<name>.peer.sh runs beside the shell (a browser played by curl,
+# say); it gets the work folder and must exit 0 within the case's time.
+peer="${case_file%.js}.peer.sh"
+peer_pid=""
+if [ -f "$peer" ]; then
+  bash "$peer" "$work" >"$work/peer.out" 2>&1 &
+  peer_pid=$!
+fi
+
 # Parallel runs of xvfb-run -a can race for a display number: start the search at a
 # random number and try again when the server did not start.
 for attempt in 1 2 3; do
@@ -21,6 +30,13 @@ for attempt in 1 2 3; do
   rc=$?
   grep -q "Xvfb failed to start" "$work/err" || break
 done
+if [ -n "$peer_pid" ]; then
+  if ! wait "$peer_pid"; then
+    echo "peer failed:" >&2
+    cat "$work/peer.out" >&2
+    [ $rc -ne 0 ] || rc=1
+  fi
+fi
 if [ $rc -ne 0 ]; then
   echo "case failed (exit $rc):" >&2
   cat "$work/err" >&2
