@@ -25,6 +25,15 @@ then
   echo "fuzz: the loopback fuzz target does not build" >&2
   exit 1
 fi
+# The fuzzer's progress lines go to a log; its final figures are printed.
+log="$out/loopback_fuzz.log"
+status=0
 "$out/loopback_fuzz" -max_total_time="$seconds" -max_len=5000 -print_final_stats=1 \
     -dict="$root/fuzz/loopback.dict" -artifact_prefix="$out/" \
-    "$out/corpus-loopback" "$root/fuzz/corpus/loopback"
+    "$out/corpus-loopback" "$root/fuzz/corpus/loopback" >"$log" 2>&1 || status=$?
+grep -E '^(stat::|Done )' "$log" || true
+if [ $status -ne 0 ]; then
+  echo "fuzz: the loopback fuzz target failed (exit $status); its log:" >&2
+  tail -n 60 "$log" >&2
+  exit $status
+fi

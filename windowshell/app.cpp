@@ -333,8 +333,11 @@ std::vector<Module> with_builtin_modules(std::vector<Module> registered) {
 }
 
 Result<int> AppBuilder::run_app(context::ApplicationContext context, std::unique_ptr<Backend> backend) && {
-  App app(std::move(context), key_, with_builtin_modules(std::move(modules_)), std::move(dispatcher_),
-          std::move(backend));
+  // The application lives until the process ends, never destroyed: detached command
+  // tasks may still reach it (and its windows) after the loop has ended; they then
+  // find the main thread gone instead of freed memory.
+  App& app = *new App(std::move(context), key_, with_builtin_modules(std::move(modules_)), std::move(dispatcher_),
+                      std::move(backend));
 
   const context::AssetBundle* assets = &app.context().assets;
   assets->setup();

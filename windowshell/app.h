@@ -176,7 +176,8 @@ class AppBuilder {
   const RunKey& run_key() const { return key_; }
 
   // Builds the application on `backend` and runs it on the calling thread, which
-  // must be the main thread; answers the exit code or the error that ended it.
+  // must be the main thread; answers the exit code or the error that ended it. The
+  // application itself stays alive until the process ends.
   Result<int> run_app(context::ApplicationContext context, std::unique_ptr<Backend> backend) &&;
 
  private:
