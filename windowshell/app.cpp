@@ -60,7 +60,7 @@ Result<std::shared_ptr<Window>> App::build_window(const WindowBuilder& builder) 
   auto webview = std::make_shared<Webview>(*this, label, label, startup_scripts_for(builder));
   webview->set_origin(origin_text(entry_page_url(builder.entry)));
 
-  WindowSpec window_spec{builder, {label, entry_page_url(builder.entry), webview->startup_scripts(), {}},
+  WindowOptions window_spec{builder, {label, entry_page_url(builder.entry), webview->startup_scripts(), {}},
                   context_.windowIcon};
   {
     std::lock_guard lock(mutex_);

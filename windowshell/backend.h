@@ -78,16 +78,16 @@ struct WindowCallbacks {
   std::function<NewWindowResponse(NewWindowRequest&&)> new_window;
 };
 
-struct WebviewSpec {
+struct WebviewOptions {
   std::string label;
   std::string url;  // the start page
   std::vector<std::string> startup_scripts;  // document start, top-level documents only, in order
   std::vector<std::string> message_handlers;  // names of script message handlers
 };
 
-struct WindowSpec {
+struct WindowOptions {
   WindowBuilder builder;
-  WebviewSpec webview;
+  WebviewOptions webview;
   context::WindowIcon icon;
 };
 
@@ -112,7 +112,7 @@ class Backend {
   // Connects to the display; an error when there is none.
   virtual Result<void> init(BackendHost& host) = 0;
   virtual void register_uri_scheme(const std::string& scheme, NativeSchemeHandler handler) = 0;
-  virtual Result<std::unique_ptr<NativeWindow>> create_window(const WindowSpec& window_spec,
+  virtual Result<std::unique_ptr<NativeWindow>> create_window(const WindowOptions& window_spec,
                                                               WindowCallbacks callbacks) = 0;
   virtual std::vector<Monitor> monitors() = 0;
   // Runs the event loop on the calling (main) thread; `ready` runs once as the loop's

@@ -31,7 +31,7 @@ class FakeWebview final : public NativeWebview {
 
 class FakeWindow final : public NativeWindow {
  public:
-  explicit FakeWindow(const WindowSpec& s) : window_spec(s) { webview_.start_url = s.webview.url; }
+  explicit FakeWindow(const WindowOptions& s) : window_spec(s) { webview_.start_url = s.webview.url; }
   NativeWebview& webview() override { return webview_; }
   Result<PhysicalPosition> outer_position() override { return position; }
   Result<PhysicalSize> inner_size() override { return size; }
@@ -76,7 +76,7 @@ class FakeWindow final : public NativeWindow {
   Result<void> set_focus() override { return {}; }
   Result<void> close() override { return {}; }
 
-  WindowSpec window_spec;
+  WindowOptions window_spec;
   PhysicalPosition position{10, 20};
   PhysicalSize size{800, 600};
   bool maximized = false;
@@ -89,7 +89,7 @@ class FakeWindow final : public NativeWindow {
 // What the fake backend saw; shared so that tests can read it after the App is gone.
 struct FakeLog {
   std::vector<std::string> schemes;
-  std::vector<WindowSpec> windows;
+  std::vector<WindowOptions> windows;
   std::vector<WindowCallbacks> callbacks;
   std::vector<NativeSchemeHandler> scheme_handlers;
   int ready_calls = 0;
@@ -110,7 +110,7 @@ class FakeBackend final : public Backend {
     log_->schemes.push_back(scheme);
     log_->scheme_handlers.push_back(std::move(handler));
   }
-  Result<std::unique_ptr<NativeWindow>> create_window(const WindowSpec& window_spec, WindowCallbacks callbacks) override {
+  Result<std::unique_ptr<NativeWindow>> create_window(const WindowOptions& window_spec, WindowCallbacks callbacks) override {
     if (log_->fail_create) return Error{"cannot create the window"};
     log_->windows.push_back(window_spec);
     log_->callbacks.push_back(std::move(callbacks));

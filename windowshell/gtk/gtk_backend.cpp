@@ -140,7 +140,7 @@ const NativeWebview* GtkBackend::native_for(WebKitWebView* view) const {
 void GtkBackend::add_native_webview(WebKitWebView* view, const NativeWebview* native) { natives_[view] = native; }
 void GtkBackend::remove_native_webview(WebKitWebView* view) { natives_.erase(view); }
 
-Result<std::unique_ptr<NativeWindow>> GtkBackend::create_window(const WindowSpec& window_spec, WindowCallbacks callbacks) {
+Result<std::unique_ptr<NativeWindow>> GtkBackend::create_window(const WindowOptions& window_spec, WindowCallbacks callbacks) {
   if (!context_) return Error{"the window shell is not initialised"};
   return std::unique_ptr<NativeWindow>(std::make_unique<GtkNativeWindow>(*this, window_spec, std::move(callbacks)));
 }

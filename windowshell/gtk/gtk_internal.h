@@ -34,7 +34,7 @@ class GtkNativeWebview final : public NativeWebview {
 // A labelled window: a toplevel GtkWindow holding one WebKitWebView.
 class GtkNativeWindow final : public NativeWindow {
  public:
-  GtkNativeWindow(GtkBackend& backend, const WindowSpec& window_spec, WindowCallbacks callbacks);
+  GtkNativeWindow(GtkBackend& backend, const WindowOptions& window_spec, WindowCallbacks callbacks);
   ~GtkNativeWindow() override;
 
   NativeWebview& webview() override { return webview_; }
@@ -99,7 +99,7 @@ class GtkBackend final : public Backend {
 
   Result<void> init(BackendHost& host) override;
   void register_uri_scheme(const std::string& scheme, NativeSchemeHandler handler) override;
-  Result<std::unique_ptr<NativeWindow>> create_window(const WindowSpec& window_spec, WindowCallbacks callbacks) override;
+  Result<std::unique_ptr<NativeWindow>> create_window(const WindowOptions& window_spec, WindowCallbacks callbacks) override;
   std::vector<Monitor> monitors() override;
   Result<int> run(std::function<void()> ready) override;
   void quit(int code) override;

@@ -53,7 +53,7 @@ Result<void> GtkNativeWebview::toggle_devtools() {
 
 // ---- window ----
 
-GtkNativeWindow::GtkNativeWindow(GtkBackend& backend, const WindowSpec& window_spec, WindowCallbacks callbacks)
+GtkNativeWindow::GtkNativeWindow(GtkBackend& backend, const WindowOptions& window_spec, WindowCallbacks callbacks)
     : backend_(backend), webview_(nullptr), callbacks_(std::move(callbacks)) {
   const context::WindowEntry& entry = window_spec.builder.entry;
 
