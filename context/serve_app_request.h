@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "asset_bundle.h"
+#include "utf8.h"
 
 namespace appshell::context {
 
@@ -36,18 +37,8 @@ namespace serving {
 // stays as written, and so does "+".
 std::string percent_decode(std::string_view text);
 
-// Whether `bytes` is well-formed UTF-8.
-bool is_valid_utf8(std::span<const std::uint8_t> bytes);
-inline bool is_valid_utf8(std::string_view bytes) {
-  return is_valid_utf8(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-}
-
-// `bytes` read as UTF-8 with each invalid sequence (each maximal subpart of
-// one, as the WHATWG decoder counts them) replaced by U+FFFD.
-std::string utf8_lossy(std::span<const std::uint8_t> bytes);
-inline std::string utf8_lossy(std::string_view bytes) {
-  return utf8_lossy(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-}
+using context::is_valid_utf8;
+using context::utf8_lossy;
 
 // The request path P of a request URL (steps 1 to 6: cut at "?" or "#",
 // origin removed, one trailing "/" dropped, percent-decoded, UTF-8 with

@@ -21,41 +21,6 @@ bool is_value_char(unsigned char c) { return c == '\t' || (c >= 0x20 && c != 0x7
 
 bool is_blank(unsigned char c) { return c == ' ' || c == '\t'; }
 
-// Length of the well-formed UTF-8 sequence at `at`, or 0 with `skip` set to the
-// length of its longest valid prefix (at least 1): that prefix is what one
-// U+FFFD replaces.
-std::size_t utf8_sequence(std::string_view s, std::size_t at, std::size_t& skip) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char lead = byte(at);
-  skip = 1;
-  if (lead < 0x80) return 1;
-  std::size_t continuation = 0;
-  unsigned char low = 0x80, high = 0xbf;
-  if (lead >= 0xc2 && lead <= 0xdf) {
-    continuation = 1;
-  } else if (lead >= 0xe0 && lead <= 0xef) {
-    continuation = 2;
-    if (lead == 0xe0) low = 0xa0;
-    if (lead == 0xed) high = 0x9f;
-  } else if (lead >= 0xf0 && lead <= 0xf4) {
-    continuation = 3;
-    if (lead == 0xf0) low = 0x90;
-    if (lead == 0xf4) high = 0x8f;
-  } else {
-    return 0;
-  }
-  std::size_t i = at + 1;
-  for (std::size_t k = 0; k < continuation; ++k, ++i) {
-    const unsigned char lo = k == 0 ? low : 0x80;
-    const unsigned char hi = k == 0 ? high : 0xbf;
-    if (i >= s.size() || byte(i) < lo || byte(i) > hi) {
-      skip = i - at;
-      return 0;
-    }
-  }
-  return i - at;
-}
-
 class HeadParser {
  public:
   explicit HeadParser(std::string_view bytes) : s_(bytes) {}
@@ -181,33 +146,6 @@ std::string reply_with(const std::string& body) {
 }
 
 }  // namespace
-
-bool is_valid_utf8(std::string_view bytes) {
-  std::size_t skip = 0;
-  for (std::size_t i = 0; i < bytes.size();) {
-    const std::size_t length = utf8_sequence(bytes, i, skip);
-    if (length == 0) return false;
-    i += length;
-  }
-  return true;
-}
-
-std::string utf8_lossy(std::string_view bytes) {
-  std::string text;
-  text.reserve(bytes.size());
-  std::size_t skip = 0;
-  for (std::size_t i = 0; i < bytes.size();) {
-    const std::size_t length = utf8_sequence(bytes, i, skip);
-    if (length == 0) {
-      text += "\xEF\xBF\xBD";
-      i += skip;
-    } else {
-      text.append(bytes.substr(i, length));
-      i += length;
-    }
-  }
-  return text;
-}
 
 RequestHead parse_request_head(std::string_view bytes) { return HeadParser(bytes).run(); }
 

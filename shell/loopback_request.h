@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "context/utf8.h"
+
 namespace appshell::shell {
 
 // Each connection is read once into a zero-filled buffer of this size.
@@ -43,9 +45,8 @@ struct RequestHead {
 // Parses the head at the start of `bytes`; views point into `bytes`.
 RequestHead parse_request_head(std::string_view bytes);
 
-bool is_valid_utf8(std::string_view bytes);
-// `bytes` as UTF-8 text, each invalid sequence replaced by U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
+using context::is_valid_utf8;
+using context::utf8_lossy;
 
 enum class LoopbackOutcome {
   kKeepListening,
