@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "context/permission_table.h"
+#include "granting_identifiers.h"
+
 namespace appshell::context {
 namespace {
 
@@ -18,26 +21,7 @@ const PermissionTable& table() {
 // matrix below does not repeat the stored key list.
 std::set<std::string> expected_admitted() {
   std::set<std::string> keys;
-  for (const char* identifier : {"core:app:default",
-                                 "core:event:default",
-                                 "core:menu:default",
-                                 "core:path:default",
-                                 "core:resources:default",
-                                 "core:tray:default",
-                                 "core:webview:allow-internal-toggle-devtools",
-                                 "core:webview:allow-set-webview-zoom",
-                                 "core:window:default",
-                                 "core:window:allow-is-fullscreen",
-                                 "core:window:allow-set-fullscreen",
-                                 "dialog:allow-open",
-                                 "dialog:allow-save",
-                                 "fs:allow-write-text-file",
-                                 "oauth:allow-cancel",
-                                 "os:allow-arch",
-                                 "os:allow-platform",
-                                 "process:default",
-                                 "shell:allow-open",
-                                 "updater:default"}) {
+  for (const char* identifier : grant_fixtures::kGrantingIdentifiers) {
     const auto expansion = expand_permission(table().manifests, identifier);
     if (expansion) keys.insert(expansion->allowedCommands.begin(), expansion->allowedCommands.end());
   }

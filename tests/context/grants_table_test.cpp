@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "context/permission_table.h"
+#include "granting_identifiers.h"
 
 namespace appshell::context {
 namespace {
@@ -17,29 +18,7 @@ const PermissionTable& table() {
   return built;
 }
 
-// The permission identifiers through which the application chose its grants.
-const char* const kGrantingIdentifiers[] = {
-    "core:app:default",
-    "core:event:default",
-    "core:menu:default",
-    "core:path:default",
-    "core:resources:default",
-    "core:tray:default",
-    "core:webview:allow-internal-toggle-devtools",
-    "core:webview:allow-set-webview-zoom",
-    "core:window:default",
-    "core:window:allow-is-fullscreen",
-    "core:window:allow-set-fullscreen",
-    "dialog:allow-open",
-    "dialog:allow-save",
-    "fs:allow-write-text-file",
-    "oauth:allow-cancel",
-    "os:allow-arch",
-    "os:allow-platform",
-    "process:default",
-    "shell:allow-open",
-    "updater:default",
-};
+using grant_fixtures::kGrantingIdentifiers;
 
 TEST(GrantsTable, MatchesTheExpansionOfTheGrantingIdentifiers) {
   // Each identifier that reaches a key contributes one grant record to it.
