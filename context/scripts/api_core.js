@@ -122,6 +122,9 @@ var __APPSHELL_IIFE__ = (function () {
       return window.isAppShell === true;
     },
   };
+  // Hidden: the current window's label as the script API takes it (mockWindows
+  // included), for the module scripts.
+  Object.defineProperty(core, 'currentWindowLabel', { value: () => currentLabel() });
 
   // ---- event ----
   // {kind: "Any"} by default, {kind: "AnyLabel", label} for a label text.
@@ -574,11 +577,12 @@ var __APPSHELL_IIFE__ = (function () {
     static getAll() {
       return invoke('plugin:window|get_all_windows').then((labels) => labels.map((l) => new Window(l)));
     }
+    // Events sent to this window's label (or to every target).
     listen(event, handler) {
-      return listen(event, handler, { target: { kind: 'Window', label: this.label } });
+      return listen(event, handler, { target: { kind: 'AnyLabel', label: this.label } });
     }
     once(event, handler) {
-      return once(event, handler, { target: { kind: 'Window', label: this.label } });
+      return once(event, handler, { target: { kind: 'AnyLabel', label: this.label } });
     }
     scaleFactor() {
       return windowCall(this.label, 'scale_factor');

@@ -2,8 +2,10 @@
 var __APPSHELL_PLUGIN_DIALOG__ = (function () {
   'use strict';
 
+  // Through the core's invoke, which page mocks answer, when the core API is there.
   function invoke(command, args) {
-    return window.__APPSHELL_INTERNALS__.invoke(command, args);
+    const api = window.__APPSHELL__;
+    return api ? api.core.invoke(command, args) : window.__APPSHELL_INTERNALS__.invoke(command, args);
   }
 
   // `options` is a title text or { title, kind, okLabel, cancelLabel }.

@@ -3,6 +3,12 @@
 var __APPSHELL_PLUGIN_OS__ = (function () {
   'use strict';
 
+  // Through the core's invoke, which page mocks answer, when the core API is there.
+  function invoke(command, args) {
+    const api = window.__APPSHELL__;
+    return api ? api.core.invoke(command, args) : window.__APPSHELL_INTERNALS__.invoke(command, args);
+  }
+
   function facts() {
     return window.__APPSHELL_OS_INTERNALS__;
   }
@@ -15,8 +21,8 @@ var __APPSHELL_PLUGIN_OS__ = (function () {
     version: () => facts().version,
     eol: () => facts().eol,
     exeExtension: () => facts().exe_extension,
-    hostname: async () => window.__APPSHELL_INTERNALS__.invoke('plugin:os|hostname'),
-    locale: async () => window.__APPSHELL_INTERNALS__.invoke('plugin:os|locale'),
+    hostname: async () => invoke('plugin:os|hostname'),
+    locale: async () => invoke('plugin:os|locale'),
   };
 })();
 

@@ -3,8 +3,10 @@
 var __APPSHELL_PLUGIN_UPDATER__ = (function () {
   'use strict';
 
+  // Through the core's invoke, which page mocks answer, when the core API is there.
   function invoke(command, args) {
-    return window.__APPSHELL_INTERNALS__.invoke(command, args);
+    const api = window.__APPSHELL__;
+    return api ? api.core.invoke(command, args) : window.__APPSHELL_INTERNALS__.invoke(command, args);
   }
 
   function headerPairs(headers) {

@@ -12,8 +12,10 @@ var __APPSHELL_PLUGIN_WINDOW_STATE__ = (function () {
     ALL: 63,
   });
 
+  // Through the core's invoke, which page mocks answer, when the core API is there.
   function invoke(command, args) {
-    return window.__APPSHELL_INTERNALS__.invoke(command, args);
+    const api = window.__APPSHELL__;
+    return api ? api.core.invoke(command, args) : window.__APPSHELL_INTERNALS__.invoke(command, args);
   }
 
   async function saveWindowState(flags) {
@@ -25,7 +27,9 @@ var __APPSHELL_PLUGIN_WINDOW_STATE__ = (function () {
   }
 
   async function restoreStateCurrent(flags) {
-    return restoreState(window.__APPSHELL_INTERNALS__.metadata.currentWindow.label, flags);
+    const api = window.__APPSHELL__;
+    const label = api ? api.core.currentWindowLabel() : window.__APPSHELL_INTERNALS__.metadata.currentWindow.label;
+    return restoreState(label, flags);
   }
 
   async function filename() {
