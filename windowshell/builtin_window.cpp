@@ -78,15 +78,17 @@ Result<T> geometry_value(Window& window, const json& args, const char* a, const 
       !value[b].is_number()) {
     return Error{std::string("invalid args `value` for command: expected `") + a + "` and `" + b + "`"};
   }
-  T out;
-  double va = value[a].get<double>() * scale;
-  double vb = value[b].get<double>() * scale;
-  if constexpr (std::is_same_v<T, PhysicalPosition>) {
-    out = {static_cast<std::int32_t>(va), static_cast<std::int32_t>(vb)};
-  } else {
-    if (va < 0 || vb < 0) return Error{"invalid args `value` for command: a size is not negative"};
-    out = {static_cast<std::uint32_t>(va), static_cast<std::uint32_t>(vb)};
-  }
+  double va = value[a].get<double>();
+  double vb = value[b].get<double>();
+  Result<T> out = [&]() -> Result<T> {
+    if constexpr (std::is_same_v<T, PhysicalPosition>) {
+      return to_physical(LogicalPosition{va, vb}, scale);
+    } else {
+      if (va * scale < 0 || vb * scale < 0) return Error{"a size is not negative"};
+      return to_physical(LogicalSize{va, vb}, scale);
+    }
+  }();
+  if (!out) return Error{"invalid args `value` for command: " + out.error()};
   return out;
 }
 

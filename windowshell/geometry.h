@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "context/result.h"
+
 namespace appshell::windowshell {
 
 struct PhysicalPosition {
@@ -25,6 +27,12 @@ struct LogicalSize {
   bool operator==(const LogicalSize&) const = default;
 };
 
+struct LogicalPosition {
+  double x = 0;
+  double y = 0;
+  bool operator==(const LogicalPosition&) const = default;
+};
+
 struct Monitor {
   std::string name;
   PhysicalPosition position;
@@ -32,7 +40,10 @@ struct Monitor {
   double scale_factor = 1;
 };
 
-// logical × scale, rounded to the nearest pixel.
-PhysicalSize to_physical(LogicalSize size, double scale_factor);
+// logical × scale, rounded to the nearest pixel (halves away from zero). A result that
+// is not a finite number or does not fit the pixel type (0..4294967295 for a size,
+// -2147483648..2147483647 for a position) is an error.
+Result<PhysicalSize> to_physical(LogicalSize size, double scale_factor);
+Result<PhysicalPosition> to_physical(LogicalPosition position, double scale_factor);
 
 }  // namespace appshell::windowshell

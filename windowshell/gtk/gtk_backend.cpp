@@ -10,19 +10,6 @@ namespace appshell::windowshell::gtk {
 
 namespace {
 
-// A job for the main thread; freed by the destroy notice even when it never runs.
-struct PostedJob {
-  std::function<void()> job;
-};
-
-gboolean run_posted_job(gpointer data) {
-  auto* posted = static_cast<PostedJob*>(data);
-  if (posted->job) posted->job();
-  return G_SOURCE_REMOVE;
-}
-
-void free_posted_job(gpointer data) { delete static_cast<PostedJob*>(data); }
-
 void finish_request(WebKitURISchemeRequest* request, const SchemeResponse& answer) {
   GBytes* bytes = g_bytes_new(answer.body.data(), answer.body.size());
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
@@ -76,6 +63,7 @@ WebKitWebView* web_view_of(const Webview& webview) {
 GtkBackend::GtkBackend() = default;
 
 GtkBackend::~GtkBackend() {
+  close_jobs();
   if (context_) g_object_unref(context_);
 }
 
@@ -145,20 +133,24 @@ Result<std::unique_ptr<NativeWindow>> GtkBackend::create_window(const WindowOpti
   return std::unique_ptr<NativeWindow>(std::make_unique<GtkNativeWindow>(*this, window_spec, std::move(callbacks)));
 }
 
+Monitor monitor_of(GdkMonitor* monitor) {
+  GdkRectangle geometry;
+  gdk_monitor_get_geometry(monitor, &geometry);
+  int scale = gdk_monitor_get_scale_factor(monitor);
+  const char* model = gdk_monitor_get_model(monitor);
+  return {model ? model : "",
+          {geometry.x * scale, geometry.y * scale},
+          {static_cast<std::uint32_t>(geometry.width * scale), static_cast<std::uint32_t>(geometry.height * scale)},
+          static_cast<double>(scale)};
+}
+
 std::vector<Monitor> GtkBackend::monitors() {
   std::vector<Monitor> out;
   GdkDisplay* display = gdk_display_get_default();
   if (!display) return out;
   int n = gdk_display_get_n_monitors(display);
   for (int i = 0; i < n; ++i) {
-    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
-    GdkRectangle geometry;
-    gdk_monitor_get_geometry(monitor, &geometry);
-    int scale = gdk_monitor_get_scale_factor(monitor);
-    const char* model = gdk_monitor_get_model(monitor);
-    out.push_back({model ? model : "", {geometry.x * scale, geometry.y * scale},
-                   {static_cast<std::uint32_t>(geometry.width * scale), static_cast<std::uint32_t>(geometry.height * scale)},
-                   static_cast<double>(scale)});
+    if (GdkMonitor* monitor = gdk_display_get_monitor(display, i)) out.push_back(monitor_of(monitor));
   }
   return out;
 }
@@ -170,7 +162,7 @@ Result<int> GtkBackend::run(std::function<void()> ready) {
     gtk_main();
     in_loop_ = false;
   }
-  loop_gone_.store(true);
+  close_jobs();
   return exit_code_;
 }
 
@@ -182,9 +174,65 @@ void GtkBackend::quit(int code) {
 }
 
 bool GtkBackend::post(std::function<void()> job) {
-  if (loop_gone_.load()) return false;
-  g_idle_add_full(G_PRIORITY_DEFAULT, run_posted_job, new PostedJob{std::move(job)}, free_posted_job);
+  std::lock_guard lock(jobs_mutex_);
+  if (jobs_closed_) return false;
+  jobs_.push_back(std::move(job));
+  if (!jobs_source_) {
+    jobs_source_ = g_idle_source_new();
+    g_source_set_priority(jobs_source_, G_PRIORITY_DEFAULT);
+    g_source_set_callback(jobs_source_, run_jobs, this, nullptr);
+    // A job that runs a loop of its own (a modal dialog) lets the jobs behind it run.
+    g_source_set_can_recurse(jobs_source_, TRUE);
+    g_source_attach(jobs_source_, nullptr);
+  }
   return true;
+}
+
+gboolean GtkBackend::run_jobs(gpointer self) {
+  auto* backend = static_cast<GtkBackend*>(self);
+  // The jobs queued when the run begins; those posted meanwhile wait for the next turn
+  // of the loop, so that its other events are not starved.
+  std::size_t count = 0;
+  {
+    std::lock_guard lock(backend->jobs_mutex_);
+    count = backend->jobs_.size();
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    std::function<void()> job;
+    {
+      std::lock_guard lock(backend->jobs_mutex_);
+      if (backend->jobs_.empty()) break;  // a nested run took them
+      job = std::move(backend->jobs_.front());
+      backend->jobs_.pop_front();
+    }
+    if (job) job();
+  }
+  std::lock_guard lock(backend->jobs_mutex_);
+  if (!backend->jobs_.empty()) return G_SOURCE_CONTINUE;
+  // A nested run may have let this source go and a later post added a new one: only
+  // the source that is still the backend's own is let go here.
+  if (backend->jobs_source_ == g_main_current_source()) {
+    g_source_unref(backend->jobs_source_);
+    backend->jobs_source_ = nullptr;
+  }
+  return G_SOURCE_REMOVE;
+}
+
+void GtkBackend::close_jobs() {
+  std::deque<std::function<void()>> unrun;
+  {
+    std::lock_guard lock(jobs_mutex_);
+    jobs_closed_ = true;
+    unrun.swap(jobs_);
+    if (jobs_source_) {
+      g_source_destroy(jobs_source_);
+      g_source_unref(jobs_source_);
+      jobs_source_ = nullptr;
+    }
+  }
+  // Released unrun, after the lock: no job is taken any more, and what a job holds
+  // may post when it goes (and is then refused). Its waiter learns the loop is gone.
+  unrun.clear();
 }
 
 void GtkBackend::window_closed() {

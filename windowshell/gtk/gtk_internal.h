@@ -3,10 +3,11 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <atomic>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,10 @@ class GtkBackend final : public Backend {
  private:
   struct SchemeEntry;
   void apply_scheme(const std::string& scheme, const std::shared_ptr<NativeSchemeHandler>& handler);
+  // Runs the posted jobs in order, as one idle source on the main loop.
+  static gboolean run_jobs(gpointer self);
+  // Once the loop is gone: refuses further posts and releases the queued jobs unrun.
+  void close_jobs();
 
   BackendHost* host_ = nullptr;
   WebKitWebContext* context_ = nullptr;
@@ -126,8 +131,15 @@ class GtkBackend final : public Backend {
   int exit_code_ = 0;
   bool quit_requested_ = false;
   bool in_loop_ = false;
-  std::atomic<bool> loop_gone_{false};
+  // Jobs posted for the main thread, and the idle source that runs them (while queued).
+  std::mutex jobs_mutex_;
+  std::deque<std::function<void()>> jobs_;
+  GSource* jobs_source_ = nullptr;
+  bool jobs_closed_ = false;
 };
+
+// A monitor as the shell reports it: its geometry in physical pixels.
+Monitor monitor_of(GdkMonitor* monitor);
 
 // Opens the window a page asked for (on allow), with its new web view.
 GtkWidget* open_page_window(GtkBackend& backend, WebKitWebView* opener, WebKitNavigationAction* action,

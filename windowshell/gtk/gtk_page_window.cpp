@@ -69,11 +69,12 @@ void on_ready_to_show(WebKitWebView* view, gpointer data) {
   g_signal_handlers_disconnect_by_data(view, pending);
   NewWindowRequest request;
   request.url = pending->url;
-  request.features = features_of(view);
+  const NewWindowFeatures features = features_of(view);
+  request.features = features;
   NewWindowResponse answer =
       pending->ask_policy ? pending->ask_policy(std::move(request)) : NewWindowResponse::Deny;
   if (answer == NewWindowResponse::Allow) {
-    show_page_window(*pending, features_of(view));
+    show_page_window(*pending, features);
   } else {
     gtk_widget_destroy(GTK_WIDGET(view));
   }

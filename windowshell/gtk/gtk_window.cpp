@@ -2,12 +2,11 @@
 #include <cmath>
 
 #include "windowshell/gtk/gtk_internal.h"
+#include "windowshell/window.h"
 
 namespace appshell::windowshell::gtk {
 
 namespace {
-
-constexpr const char* kGone = "the window is closed";
 
 GdkPixbuf* icon_pixbuf(const context::WindowIcon& icon) {
   if (icon.rgba.size() != static_cast<std::size_t>(icon.width) * icon.height * 4 || icon.width == 0) return nullptr;
@@ -206,7 +205,7 @@ GtkWidget* GtkNativeWindow::on_create(WebKitWebView* view, WebKitNavigationActio
 double GtkNativeWindow::scale() const { return gtk_widget_get_scale_factor(window_); }
 
 Result<PhysicalPosition> GtkNativeWindow::outer_position() {
-  if (destroyed_) return Error{kGone};
+  if (destroyed_) return Error{kGoneText};
   int x = 0, y = 0;
   if (GdkWindow* gdk = gtk_widget_get_window(window_)) {
     GdkRectangle frame;
@@ -216,106 +215,98 @@ Result<PhysicalPosition> GtkNativeWindow::outer_position() {
   } else {
     gtk_window_get_position(GTK_WINDOW(window_), &x, &y);
   }
-  double s = scale();
-  return PhysicalPosition{static_cast<std::int32_t>(std::lround(x * s)), static_cast<std::int32_t>(std::lround(y * s))};
+  return to_physical(LogicalPosition{static_cast<double>(x), static_cast<double>(y)}, scale());
 }
 
 Result<PhysicalSize> GtkNativeWindow::inner_size() {
-  if (destroyed_) return Error{kGone};
+  if (destroyed_) return Error{kGoneText};
   int w = 0, h = 0;
   gtk_window_get_size(GTK_WINDOW(window_), &w, &h);
-  return to_physical({static_cast<double>(w), static_cast<double>(h)}, scale());
+  return to_physical(LogicalSize{static_cast<double>(w), static_cast<double>(h)}, scale());
 }
 
 Result<PhysicalSize> GtkNativeWindow::outer_size() {
-  if (destroyed_) return Error{kGone};
+  if (destroyed_) return Error{kGoneText};
   GdkWindow* gdk = gtk_widget_get_window(window_);
   if (!gdk) return inner_size();
   GdkRectangle frame;
   gdk_window_get_frame_extents(gdk, &frame);
-  return to_physical({static_cast<double>(frame.width), static_cast<double>(frame.height)}, scale());
+  return to_physical(LogicalSize{static_cast<double>(frame.width), static_cast<double>(frame.height)}, scale());
 }
 
 Result<double> GtkNativeWindow::scale_factor() {
-  if (destroyed_) return Error{kGone};
+  if (destroyed_) return Error{kGoneText};
   return scale();
 }
 
 Result<std::string> GtkNativeWindow::title() {
-  if (destroyed_) return Error{kGone};
+  if (destroyed_) return Error{kGoneText};
   const char* t = gtk_window_get_title(GTK_WINDOW(window_));
   return std::string(t ? t : "");
 }
 
 Result<bool> GtkNativeWindow::is_fullscreen() {
-  if (destroyed_) return Error{kGone};
+  if (destroyed_) return Error{kGoneText};
   return (state_ & GDK_WINDOW_STATE_FULLSCREEN) != 0;
 }
 Result<bool> GtkNativeWindow::is_minimized() {
-  if (destroyed_) return Error{kGone};
+  if (destroyed_) return Error{kGoneText};
   return (state_ & GDK_WINDOW_STATE_ICONIFIED) != 0;
 }
 Result<bool> GtkNativeWindow::is_maximized() {
-  if (destroyed_) return Error{kGone};
+  if (destroyed_) return Error{kGoneText};
   return gtk_window_is_maximized(GTK_WINDOW(window_)) != FALSE;
 }
 Result<bool> GtkNativeWindow::is_decorated() {
-  if (destroyed_) return Error{kGone};
+  if (destroyed_) return Error{kGoneText};
   return gtk_window_get_decorated(GTK_WINDOW(window_)) != FALSE;
 }
 Result<bool> GtkNativeWindow::is_resizable() {
-  if (destroyed_) return Error{kGone};
+  if (destroyed_) return Error{kGoneText};
   return gtk_window_get_resizable(GTK_WINDOW(window_)) != FALSE;
 }
 Result<bool> GtkNativeWindow::is_visible() {
-  if (destroyed_) return Error{kGone};
+  if (destroyed_) return Error{kGoneText};
   return gtk_widget_get_visible(window_) != FALSE;
 }
 Result<bool> GtkNativeWindow::is_focused() {
-  if (destroyed_) return Error{kGone};
+  if (destroyed_) return Error{kGoneText};
   return gtk_window_is_active(GTK_WINDOW(window_)) != FALSE;
 }
 
 Result<std::optional<Monitor>> GtkNativeWindow::current_monitor() {
-  if (destroyed_) return Error{kGone};
+  if (destroyed_) return Error{kGoneText};
   GdkWindow* gdk = gtk_widget_get_window(window_);
   GdkDisplay* display = gtk_widget_get_display(window_);
   GdkMonitor* monitor = gdk ? gdk_display_get_monitor_at_window(display, gdk) : nullptr;
   if (!monitor) return std::optional<Monitor>{};
-  GdkRectangle geometry;
-  gdk_monitor_get_geometry(monitor, &geometry);
-  int s = gdk_monitor_get_scale_factor(monitor);
-  const char* model = gdk_monitor_get_model(monitor);
-  return std::optional<Monitor>(Monitor{
-      model ? model : "", {geometry.x * s, geometry.y * s},
-      {static_cast<std::uint32_t>(geometry.width * s), static_cast<std::uint32_t>(geometry.height * s)},
-      static_cast<double>(s)});
+  return std::optional<Monitor>(monitor_of(monitor));
 }
 
 Result<void> GtkNativeWindow::set_title(const std::string& title) {
-  if (destroyed_) return Error{kGone};
+  if (destroyed_) return Error{kGoneText};
   gtk_window_set_title(GTK_WINDOW(window_), title.c_str());
   return {};
 }
 Result<void> GtkNativeWindow::set_decorations(bool on) {
-  if (destroyed_) return Error{kGone};
+  if (destroyed_) return Error{kGoneText};
   gtk_window_set_decorated(GTK_WINDOW(window_), on);
   return {};
 }
 Result<void> GtkNativeWindow::set_resizable(bool on) {
-  if (destroyed_) return Error{kGone};
+  if (destroyed_) return Error{kGoneText};
   gtk_window_set_resizable(GTK_WINDOW(window_), on);
   return {};
 }
 Result<void> GtkNativeWindow::set_position(PhysicalPosition position) {
-  if (destroyed_) return Error{kGone};
+  if (destroyed_) return Error{kGoneText};
   double s = scale();
   gtk_window_move(GTK_WINDOW(window_), static_cast<int>(std::lround(position.x / s)),
                   static_cast<int>(std::lround(position.y / s)));
   return {};
 }
 Result<void> GtkNativeWindow::set_size(PhysicalSize inner) {
-  if (destroyed_) return Error{kGone};
+  if (destroyed_) return Error{kGoneText};
   if (inner.width == 0 || inner.height == 0) return Error{"a window size must not be 0"};
   double s = scale();
   gtk_window_resize(GTK_WINDOW(window_), static_cast<int>(std::lround(inner.width / s)),
@@ -323,27 +314,27 @@ Result<void> GtkNativeWindow::set_size(PhysicalSize inner) {
   return {};
 }
 Result<void> GtkNativeWindow::maximize() {
-  if (destroyed_) return Error{kGone};
+  if (destroyed_) return Error{kGoneText};
   gtk_window_maximize(GTK_WINDOW(window_));
   return {};
 }
 Result<void> GtkNativeWindow::unmaximize() {
-  if (destroyed_) return Error{kGone};
+  if (destroyed_) return Error{kGoneText};
   gtk_window_unmaximize(GTK_WINDOW(window_));
   return {};
 }
 Result<void> GtkNativeWindow::minimize() {
-  if (destroyed_) return Error{kGone};
+  if (destroyed_) return Error{kGoneText};
   gtk_window_iconify(GTK_WINDOW(window_));
   return {};
 }
 Result<void> GtkNativeWindow::unminimize() {
-  if (destroyed_) return Error{kGone};
+  if (destroyed_) return Error{kGoneText};
   gtk_window_deiconify(GTK_WINDOW(window_));
   return {};
 }
 Result<void> GtkNativeWindow::set_fullscreen(bool on) {
-  if (destroyed_) return Error{kGone};
+  if (destroyed_) return Error{kGoneText};
   if (on) {
     gtk_window_fullscreen(GTK_WINDOW(window_));
   } else {
@@ -352,22 +343,22 @@ Result<void> GtkNativeWindow::set_fullscreen(bool on) {
   return {};
 }
 Result<void> GtkNativeWindow::show() {
-  if (destroyed_) return Error{kGone};
+  if (destroyed_) return Error{kGoneText};
   gtk_widget_show(window_);
   return {};
 }
 Result<void> GtkNativeWindow::hide() {
-  if (destroyed_) return Error{kGone};
+  if (destroyed_) return Error{kGoneText};
   gtk_widget_hide(window_);
   return {};
 }
 Result<void> GtkNativeWindow::set_focus() {
-  if (destroyed_) return Error{kGone};
+  if (destroyed_) return Error{kGoneText};
   gtk_window_present(GTK_WINDOW(window_));
   return {};
 }
 Result<void> GtkNativeWindow::close() {
-  if (destroyed_) return Error{kGone};
+  if (destroyed_) return Error{kGoneText};
   // As the close button: the delete notice first, then the window ends.
   gtk_window_close(GTK_WINDOW(window_));
   return {};
