@@ -57,10 +57,11 @@ Result<std::shared_ptr<Window>> App::build_window(const WindowBuilder& builder) 
     if (windows_.contains(label)) return Error{"a window with the label `" + label + "` already exists"};
   }
   auto window = std::make_shared<Window>(*this, label);
-  auto webview = std::make_shared<Webview>(*this, label, label, startup_scripts_for(builder));
-  webview->set_origin(origin_text(entry_page_url(builder.entry)));
+  auto webview = std::make_shared<Webview>(*this, label, label);
+  std::string start_page = entry_page_url(builder.entry);
+  webview->set_origin(origin_text(start_page));
 
-  WindowOptions window_spec{builder, {label, entry_page_url(builder.entry), webview->startup_scripts(), {}},
+  WindowOptions window_spec{builder, {label, std::move(start_page), startup_scripts_for(builder), {}},
                   context_.windowIcon};
   {
     std::lock_guard lock(mutex_);
@@ -141,6 +142,8 @@ void App::window_gone(const std::string& label) {
     window = it->second;
     windows_.erase(it);
   }
+  // The calls its web view's documents made with a wrong key end with it.
+  if (page_bridge_ && window->webview()) page_bridge_->view_gone(window->webview()->native());
   // Released on a later turn of the loop, outside the toolkit's destroy notice.
   std::shared_ptr<NativeWindow> native(window->detach());
   post_to_main([native] {});
@@ -193,8 +196,18 @@ std::shared_ptr<Webview> App::find_webview(const NativeWebview* native) {
 
 bool App::post_to_main(std::function<void()> job) { return backend_->post(std::move(job)); }
 
+PageBridge* App::set_page_bridge(std::unique_ptr<PageBridge> bridge) {
+  page_bridge_ = std::move(bridge);
+  return page_bridge_.get();
+}
+
 void App::emit_event(std::string_view event, const nlohmann::json& payload) {
-  deliver_event_to_pages(*this, event, payload);
+  emit_event_to(context::bridge::EventTarget{}, event, payload);
+}
+
+void App::emit_event_to(const context::bridge::EventTarget& target, std::string_view event,
+                        const nlohmann::json& payload) {
+  deliver_event_to_pages(*this, event, payload, target);
   std::vector<EventListener> listeners;
   {
     std::lock_guard lock(mutex_);

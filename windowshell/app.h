@@ -28,6 +28,7 @@
 #include <nlohmann/json.hpp>
 
 #include "context/application_context.h"
+#include "context/bridge/event_listeners.h"
 #include "context/result.h"
 #include "windowshell/backend.h"
 #include "windowshell/module.h"
@@ -42,6 +43,7 @@ namespace appshell::windowshell {
 inline constexpr std::string_view kAppScheme = "appshell";
 
 class App;
+class PageBridge;
 
 template <typename R>
 struct AsResult { using type = Result<R>; };
@@ -107,8 +109,11 @@ class App : private BackendHost {
   TaskRuntime& task_runtime() { return runtime_; }
 
   // Events: to every page (through the page bridge) and every native listener.
-  // Any thread.
+  // Any thread. emit_event_to reaches only the page listeners that hear `target`;
+  // emit_event emits to every target.
   void emit_event(std::string_view event, const nlohmann::json& payload);
+  void emit_event_to(const context::bridge::EventTarget& target, std::string_view event,
+                     const nlohmann::json& payload);
   ListenerId listen_event(std::string event, EventListener listener);
   void unlisten_event(ListenerId id);
 
@@ -132,6 +137,11 @@ class App : private BackendHost {
 
   Backend& backend() { return *backend_; }
 
+  // The page bridge (page_bridge.h); null before install_page_bridge, which sets it
+  // once, before the loop runs. Answers the bridge now held.
+  PageBridge* page_bridge() const { return page_bridge_.get(); }
+  PageBridge* set_page_bridge(std::unique_ptr<PageBridge> bridge);
+
  private:
   void last_window_closed() override;
   std::shared_ptr<Webview> find_webview(const NativeWebview* native) override;
@@ -145,6 +155,7 @@ class App : private BackendHost {
   std::unique_ptr<Backend> backend_;
   std::thread::id main_thread_;
   TaskRuntime& runtime_;
+  std::unique_ptr<PageBridge> page_bridge_;
 
   mutable std::mutex mutex_;
   std::map<std::string, std::shared_ptr<Window>, std::less<>> windows_;
@@ -157,7 +168,6 @@ class App : private BackendHost {
   std::vector<PageLoadListener> page_load_listeners_;
   std::vector<ExitListener> exit_listeners_;
   bool exit_fired_ = false;
-  bool running_ = false;
 };
 
 class AppBuilder {

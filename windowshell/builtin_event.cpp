@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "context/bridge/bridge_scripts.h"
+#include "context/json_integer.h"
 #include "windowshell/app.h"
 #include "windowshell/page_bridge.h"
 
@@ -11,8 +12,6 @@ namespace {
 
 namespace bridge = context::bridge;
 using nlohmann::json;
-
-thread_local bridge::EventTarget t_emit_target{};
 
 std::string invalid_args(std::string_view command, std::string_view what) {
   return "invalid args for command " + std::string(command) + ": " + std::string(what);
@@ -25,13 +24,8 @@ const std::string* text_arg(const json& args, const char* name) {
 
 std::optional<std::uint32_t> u32_arg(const json& args, const char* name) {
   auto it = args.find(name);
-  if (it == args.end() || !it->is_number_integer()) return std::nullopt;
-  if (it->is_number_unsigned()) {
-    auto v = it->get<std::uint64_t>();
-    return v > 0xFFFFFFFFu ? std::nullopt : std::optional<std::uint32_t>(static_cast<std::uint32_t>(v));
-  }
-  auto v = it->get<std::int64_t>();
-  return (v < 0 || v > 0xFFFFFFFF) ? std::nullopt : std::optional<std::uint32_t>(static_cast<std::uint32_t>(v));
+  if (it == args.end()) return std::nullopt;
+  return context::json_integer<std::uint32_t>(*it);
 }
 
 json payload_arg(const json& args) {
@@ -79,22 +73,11 @@ void emit_to(Invocation& inv) {
   auto target = bridge::parse_event_target(args.contains("target") ? args["target"] : json());
   if (!event) return inv.call.reject(json(invalid_args("emit_to", "needs `event`")));
   if (!target) return inv.call.reject(json(invalid_args("emit_to", target.error())));
-  {
-    ScopedEmitTarget scoped(*target);
-    inv.app->emit_event(*event, payload_arg(args));
-  }
+  inv.app->emit_event_to(*target, *event, payload_arg(args));
   inv.call.resolve(json(nullptr));
 }
 
 }  // namespace
-
-const bridge::EventTarget& current_emit_target() { return t_emit_target; }
-
-ScopedEmitTarget::ScopedEmitTarget(bridge::EventTarget target) : previous_(std::move(t_emit_target)) {
-  t_emit_target = std::move(target);
-}
-
-ScopedEmitTarget::~ScopedEmitTarget() { t_emit_target = std::move(previous_); }
 
 Module builtin_event_module() {
   Module module;

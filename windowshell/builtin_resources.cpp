@@ -1,5 +1,9 @@
 #include "windowshell/builtin_resources.h"
 
+#include <optional>
+
+#include "context/json_integer.h"
+
 #include "windowshell/task_runtime.h"
 #include "windowshell/window.h"
 
@@ -12,11 +16,13 @@ Module builtin_resources_module() {
     if (inv.module_command != "close") return false;
     const nlohmann::json& args = inv.json_args();
     auto rid = args.find("rid");
-    if (rid == args.end() || !rid->is_number_unsigned() || rid->get<std::uint64_t>() > 0xFFFFFFFFu) {
+    std::optional<ResourceId> parsed;
+    if (rid != args.end()) parsed = context::json_integer<ResourceId>(*rid);
+    if (!parsed) {
       inv.call.reject(nlohmann::json("invalid args for command close: `rid` must be a resource id"));
       return true;
     }
-    auto id = static_cast<ResourceId>(rid->get<std::uint64_t>());
+    const ResourceId id = *parsed;
     if (!inv.webview) {
       inv.call.reject(nlohmann::json(invalid_resource_text(id)));
       return true;

@@ -15,7 +15,7 @@ std::shared_ptr<Webview> target_webview(Invocation& inv) {
   if (args.is_object() && args.contains("label") && args["label"].is_string() && inv.app) {
     return inv.app->webview(args["label"].get<std::string>());
   }
-  return inv.webview ? inv.webview : (inv.app ? inv.app->webview(inv.webview_label) : nullptr);
+  return inv.webview;
 }
 
 void settle(Invocation& inv, const Result<void>& result) {

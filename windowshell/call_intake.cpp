@@ -14,15 +14,7 @@ namespace {
 
 namespace bridge = context::bridge;
 
-const std::string* find_header(const HeaderList& headers, std::string_view name) {
-  for (const auto& [key, value] : headers)
-    if (key.size() == name.size() &&
-        std::equal(key.begin(), key.end(), name.begin(), [](char a, char b) {
-          return (a | 0x20) == (b | 0x20);
-        }))
-      return &value;
-  return nullptr;
-}
+using bridge::find_header;
 
 // The calling document of a scheme request as the web view's loader names it. The
 // page cannot set Origin, and unlike the web view's current address it cannot be a
@@ -60,7 +52,7 @@ void CallIntake::take_request(SchemeRequest&& request, SchemeResponder&& respond
   bridge::ReceivedCall received = bridge::parse_scheme_call(request.url, request.headers, request.body);
   if (!bridge::invoke_key_matches(received.key.value_or(""), bridge_.key_text())) {
     report_key_mismatch();
-    bridge_.hold_unanswered(request.webview ? request.webview->label() : std::string(), std::move(responder));
+    bridge_.hold_unanswered(request.webview ? request.webview->native() : nullptr, std::move(responder));
     return;
   }
   if (!received.call) {

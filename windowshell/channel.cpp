@@ -27,8 +27,13 @@ bool Channel::send_message(bridge::ChannelMessage message) {
   const std::uint32_t index = counter_.begin_send();
   auto webview = webview_.lock();
   if (!webview) return true;
-  if (bridge::is_inline(message) || !bridge_) {
+  if (!bridge_) {
     webview->eval(bridge::channel_message_script(id_, index, message));
+    return true;
+  }
+  // Written once: the same text decides inline against fetch and is sent.
+  if (auto script = bridge::inline_message_script(id_, index, message)) {
+    webview->eval(std::move(*script));
     return true;
   }
   // Large bodies never pass through script text: the page fetches them.

@@ -1,29 +1,17 @@
 #include "windowshell/page_bridge.h"
 
-#include <map>
+#include <optional>
 
 #include "context/bridge/bridge_scripts.h"
 #include "context/bridge/invoke_key.h"
 #include "context/page_scripts.h"
 #include "windowshell/app.h"
 #include "windowshell/call_intake.h"
-#include "windowshell/builtin_event.h"
 
 namespace appshell::windowshell {
 namespace {
 
 namespace bridge = context::bridge;
-
-std::mutex& bridges_mutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-// One bridge per App; an App lives for the whole run, so entries are never removed.
-std::map<const App*, std::unique_ptr<PageBridge>>& bridges() {
-  static std::map<const App*, std::unique_ptr<PageBridge>> all;
-  return all;
-}
 
 }  // namespace
 
@@ -47,50 +35,46 @@ PageBridge::~PageBridge() = default;
 
 void PageBridge::deliver(std::string_view event, const nlohmann::json& payload,
                          const bridge::EventTarget& target) {
+  // The event's item is written out once, whatever the number of pages.
+  std::optional<bridge::EventItemText> item;
   for (const auto& webview : app_.webviews()) {
     auto ids = listeners_.matching(webview->label(), event, target);
     if (ids.empty()) continue;
-    webview->eval(bridge::dispatch_script(event, payload, ids));
+    if (!item) item = bridge::event_item_text(event, payload);
+    webview->eval(bridge::dispatch_script(*item, ids));
   }
 }
 
-void PageBridge::hold_unanswered(const std::string& webview, SchemeResponder responder) {
+void PageBridge::hold_unanswered(const NativeWebview* view, SchemeResponder responder) {
   std::lock_guard lock(held_mutex_);
-  held_.emplace_back(webview, std::move(responder));
+  held_.emplace(view, std::move(responder));
+}
+
+void PageBridge::release_held(const NativeWebview* view) {
+  std::vector<SchemeResponder> gone;
+  {
+    std::lock_guard lock(held_mutex_);
+    auto [first, last] = held_.equal_range(view);
+    for (auto it = first; it != last; ++it) gone.push_back(std::move(it->second));
+    held_.erase(first, last);
+  }
+  // Released here, outside the lock: their document is on its way out.
 }
 
 void PageBridge::document_started(const Webview& webview) {
   listeners_.drop_webview(webview.label());
   large_messages_.drop_webview(webview.label());
-  std::vector<SchemeResponder> gone;
-  {
-    std::lock_guard lock(held_mutex_);
-    for (auto it = held_.begin(); it != held_.end();) {
-      if (it->first == webview.label()) {
-        gone.push_back(std::move(it->second));
-        it = held_.erase(it);
-      } else {
-        ++it;
-      }
-    }
-  }
-  // Released here, outside the lock: their document is on its way out.
+  if (const NativeWebview* view = webview.native()) release_held(view);
 }
 
-PageBridge* page_bridge_of(const App& app) {
-  std::lock_guard lock(bridges_mutex());
-  auto it = bridges().find(&app);
-  return it == bridges().end() ? nullptr : it->second.get();
+void PageBridge::view_gone(const NativeWebview* view) {
+  if (view) release_held(view);
 }
+
+PageBridge* page_bridge_of(const App& app) { return app.page_bridge(); }
 
 void install_page_bridge(App& app) {
-  PageBridge* state;
-  {
-    std::lock_guard lock(bridges_mutex());
-    auto& slot = bridges()[&app];
-    slot = std::make_unique<PageBridge>(app);
-    state = slot.get();
-  }
+  PageBridge* state = app.set_page_bridge(std::make_unique<PageBridge>(app));
   app.register_uri_scheme(std::string(bridge::kIpcScheme),
                           [state](SchemeRequest&& request, SchemeResponder&& responder) {
                             state->intake().take_request(std::move(request), std::move(responder));
@@ -103,10 +87,11 @@ void install_page_bridge(App& app) {
   });
 }
 
-void deliver_event_to_pages(App& app, std::string_view event, const nlohmann::json& payload) {
-  PageBridge* state = page_bridge_of(app);
+void deliver_event_to_pages(App& app, std::string_view event, const nlohmann::json& payload,
+                            const bridge::EventTarget& target) {
+  PageBridge* state = app.page_bridge();
   if (!state) return;
-  state->deliver(event, payload, current_emit_target());
+  state->deliver(event, payload, target);
 }
 
 }  // namespace appshell::windowshell

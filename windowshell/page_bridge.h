@@ -4,7 +4,8 @@
 // and channel items to pages.
 //
 // run_app calls install_page_bridge once, after the modules are in place; from then
-// on the bridge state of that App is reachable through page_bridge_of (any thread).
+// on the App owns the bridge state, reachable through page_bridge_of (any thread).
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -22,6 +23,7 @@ namespace appshell::windowshell {
 
 class App;
 class Webview;
+class NativeWebview;
 class CallIntake;
 
 struct PageBridgeInputs {
@@ -36,13 +38,15 @@ struct PageBridgeInputs {
 // bridge, shell marker, transport (with the key), labels, bridge core.
 std::vector<std::string> page_bridge_startup_scripts(const PageBridgeInputs& inputs);
 
-// Registers the ipc scheme and the "ipc" message handler with the app, and follows
-// page loads so that what a document leaves behind is dropped with it.
+// Gives the app its bridge, registers the ipc scheme and the "ipc" message handler
+// with the app, and follows page loads so that what a document leaves behind is
+// dropped with it.
 void install_page_bridge(App& app);
 
-// Delivers an event to every page's subscribed listeners (any thread). App::emit_event
-// calls it before the native listeners.
-void deliver_event_to_pages(App& app, std::string_view event, const nlohmann::json& payload);
+// Delivers an event emitted to `target` to every page's subscribed listeners (any
+// thread). App::emit_event_to calls it before the native listeners.
+void deliver_event_to_pages(App& app, std::string_view event, const nlohmann::json& payload,
+                            const context::bridge::EventTarget& target);
 
 // What the bridge keeps for one App.
 class PageBridge {
@@ -61,12 +65,16 @@ class PageBridge {
                const context::bridge::EventTarget& target);
 
   // A call with a wrong key is never answered: its request stays open until the
-  // document that made it is gone.
-  void hold_unanswered(const std::string& webview, SchemeResponder responder);
+  // document that made it is gone. `view` is the native web view that made it.
+  void hold_unanswered(const NativeWebview* view, SchemeResponder responder);
 
   // A new document starts in `webview`: the old one's listeners, stored channel
   // messages and unanswered requests go.
   void document_started(const Webview& webview);
+
+  // The native web view is going away (main thread, before it is released): its
+  // unanswered requests go.
+  void view_gone(const NativeWebview* view);
 
  private:
   App& app_;
@@ -74,11 +82,14 @@ class PageBridge {
   context::bridge::EventListeners listeners_;
   context::bridge::LargeMessageStore large_messages_;
   std::unique_ptr<CallIntake> intake_;
+  // Releases the requests held for `view`.
+  void release_held(const NativeWebview* view);
+
   std::mutex held_mutex_;
-  std::vector<std::pair<std::string, SchemeResponder>> held_;
+  std::multimap<const NativeWebview*, SchemeResponder> held_;
 };
 
-// The bridge of `app`; null before install_page_bridge.
+// The bridge of `app` (App::page_bridge); null before install_page_bridge.
 PageBridge* page_bridge_of(const App& app);
 
 }  // namespace appshell::windowshell

@@ -6,11 +6,8 @@ namespace appshell::windowshell {
 
 // ---- Webview ----
 
-Webview::Webview(App& app, std::string label, std::string window_label, std::vector<std::string> startup_scripts)
-    : app_(app),
-      label_(std::move(label)),
-      window_label_(std::move(window_label)),
-      startup_scripts_(std::move(startup_scripts)) {}
+Webview::Webview(App& app, std::string label, std::string window_label)
+    : app_(app), label_(std::move(label)), window_label_(std::move(window_label)) {}
 
 std::string Webview::url() const {
   std::lock_guard lock(url_mutex_);

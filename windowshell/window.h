@@ -10,7 +10,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "context/result.h"
 #include "windowshell/backend.h"
@@ -25,13 +24,11 @@ inline constexpr const char* kGoneText = "the window is closed";
 
 class Webview : public std::enable_shared_from_this<Webview> {
  public:
-  Webview(App& app, std::string label, std::string window_label, std::vector<std::string> startup_scripts);
+  Webview(App& app, std::string label, std::string window_label);
 
   const std::string& label() const { return label_; }
   const std::string& window_label() const { return window_label_; }
   App& app() const { return app_; }
-  // The start-up script list this web view was created with, in order.
-  const std::vector<std::string>& startup_scripts() const { return startup_scripts_; }
 
   // URL of the current top-level document.
   std::string url() const;
@@ -58,7 +55,6 @@ class Webview : public std::enable_shared_from_this<Webview> {
   App& app_;
   std::string label_;
   std::string window_label_;
-  std::vector<std::string> startup_scripts_;
   std::string origin_;
   std::atomic<NativeWebview*> native_{nullptr};
   mutable std::mutex url_mutex_;

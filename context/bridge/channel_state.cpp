@@ -2,22 +2,19 @@
 
 #include <charconv>
 
+#include "context/json_integer.h"
+
 namespace appshell::context::bridge {
 namespace {
 
-std::optional<std::uint32_t> u32(const nlohmann::json& value) {
-  if (!value.is_number_integer()) return std::nullopt;
-  if (value.is_number_unsigned()) {
-    auto n = value.get<std::uint64_t>();
-    if (n > 0xFFFFFFFFu) return std::nullopt;
-    return static_cast<std::uint32_t>(n);
-  }
-  auto n = value.get<std::int64_t>();
-  if (n < 0 || n > 0xFFFFFFFF) return std::nullopt;
-  return static_cast<std::uint32_t>(n);
-}
-
 std::string_view bridge() { return "window.__APPSHELL_INTERNALS__"; }
+
+std::string message_item_script(std::uint32_t channel, std::uint32_t index, std::string_view value) {
+  std::string item = "{message:";
+  item += value;
+  item += ",index:" + std::to_string(index) + "}";
+  return callback_script(channel, item);
+}
 
 }  // namespace
 
@@ -47,8 +44,19 @@ std::string channel_message_script(std::uint32_t channel, std::uint32_t index,
     as_value.value = *bytes;
   else
     as_value.value = std::get<nlohmann::json>(message);
-  std::string item = "{message:" + script_value(as_value) + ",index:" + std::to_string(index) + "}";
-  return callback_script(channel, item);
+  return message_item_script(channel, index, script_value(as_value));
+}
+
+std::optional<std::string> inline_message_script(std::uint32_t channel, std::uint32_t index,
+                                                 const ChannelMessage& message) {
+  if (auto* bytes = std::get_if<Bytes>(&message)) {
+    if (bytes->size() > kInlineLimit) return std::nullopt;
+    return channel_message_script(channel, index, message);
+  }
+  // The JSON value's script form is its JSON text (script_value).
+  std::string text = json_text(std::get<nlohmann::json>(message));
+  if (text.size() > kInlineLimit) return std::nullopt;
+  return message_item_script(channel, index, text);
 }
 
 std::string channel_fetch_script(std::uint32_t channel, std::uint32_t index) {
@@ -104,8 +112,8 @@ std::optional<ChannelFetch> parse_channel_fetch(const nlohmann::json& args) {
   auto channel = args.find("channel");
   auto index = args.find("index");
   if (channel == args.end() || index == args.end()) return std::nullopt;
-  auto c = u32(*channel);
-  auto i = u32(*index);
+  auto c = json_integer<std::uint32_t>(*channel);
+  auto i = json_integer<std::uint32_t>(*index);
   if (!c || !i) return std::nullopt;
   return ChannelFetch{*c, *i};
 }

@@ -56,6 +56,10 @@ bool is_inline(const ChannelMessage& message);
 // Script forms of the items.
 std::string channel_message_script(std::uint32_t channel, std::uint32_t index,
                                    const ChannelMessage& message);
+// The message's script form when it goes inline (is_inline); none when the page must
+// fetch it. The JSON text is written once, both to measure and to send.
+std::optional<std::string> inline_message_script(std::uint32_t channel, std::uint32_t index,
+                                                 const ChannelMessage& message);
 std::string channel_fetch_script(std::uint32_t channel, std::uint32_t index);
 std::string channel_end_script(std::uint32_t channel, std::uint32_t count);
 

@@ -91,15 +91,22 @@ std::string listen_registry_script(std::string_view event, ListenerId id, const 
   return s;
 }
 
+EventItemText event_item_text(std::string_view event, const nlohmann::json& payload) {
+  return {json_text(nlohmann::json{{"event", std::string(event)}, {"payload", payload}})};
+}
+
 std::string dispatch_script(std::string_view event, const nlohmann::json& payload,
                             const std::vector<ListenerId>& ids) {
-  nlohmann::json item = {{"event", std::string(event)}, {"payload", payload}};
+  return dispatch_script(event_item_text(event, payload), ids);
+}
+
+std::string dispatch_script(const EventItemText& item, const std::vector<ListenerId>& ids) {
   nlohmann::json list = nlohmann::json::array();
   for (ListenerId id : ids) list.push_back(id);
   std::string s =
       "(function(){var b=window.__APPSHELL_INTERNALS__;"
       "if(b&&typeof b.dispatchEvent==='function')b.dispatchEvent(";
-  s += json_text(item);
+  s += item.text;
   s += ',';
   s += json_text(list);
   s += ");})()";

@@ -65,8 +65,16 @@ class EventListeners {
 std::string listen_registry_script(std::string_view event, ListenerId id, const EventTarget& target,
                                    std::uint32_t handler);
 
+// The {event, payload} item of an emitted event as script text, written once and
+// shared by the dispatch scripts of every web view that hears it.
+struct EventItemText {
+  std::string text;
+};
+EventItemText event_item_text(std::string_view event, const nlohmann::json& payload);
+
 // Script that calls the page's dispatch function, if it exists, with {event, payload}
 // and the listener ids.
+std::string dispatch_script(const EventItemText& item, const std::vector<ListenerId>& ids);
 std::string dispatch_script(std::string_view event, const nlohmann::json& payload,
                             const std::vector<ListenerId>& ids);
 

@@ -2,23 +2,12 @@
 
 #include <charconv>
 
+#include "context/json_integer.h"
+
 namespace appshell::context::bridge {
 namespace {
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
-
-const std::string* find_header(const HeaderList& headers, std::string_view name) {
-  for (const auto& [key, value] : headers)
-    if (same_name(key, name)) return &value;
-  return nullptr;
-}
 
 int hex_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -56,23 +45,29 @@ std::optional<std::uint32_t> parse_id(std::string_view text) {
 
 std::optional<std::uint32_t> json_id(const nlohmann::json& object, const char* name) {
   auto it = object.find(name);
-  if (it == object.end() || !it->is_number_integer()) return std::nullopt;
-  if (!it->is_number_unsigned()) {
-    auto value = it->get<std::int64_t>();
-    if (value < 0 || value > 0xFFFFFFFF) return std::nullopt;
-    return static_cast<std::uint32_t>(value);
-  }
-  auto value = it->get<std::uint64_t>();
-  if (value > 0xFFFFFFFFu) return std::nullopt;
-  return static_cast<std::uint32_t>(value);
+  if (it == object.end()) return std::nullopt;
+  return json_integer<std::uint32_t>(*it);
 }
 
 bool is_bridge_header(std::string_view name) {
-  return same_name(name, kKeyHeader) || same_name(name, kCallbackHeader) ||
-         same_name(name, kErrorHeader);
+  return same_header_name(name, kKeyHeader) || same_header_name(name, kCallbackHeader) ||
+         same_header_name(name, kErrorHeader);
 }
 
 }  // namespace
+
+bool same_header_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
+
+const std::string* find_header(const HeaderList& headers, std::string_view name) {
+  for (const auto& [key, value] : headers)
+    if (same_header_name(key, name)) return &value;
+  return nullptr;
+}
 
 ReceivedCall parse_scheme_call(std::string_view url, const HeaderList& headers,
                                std::span<const std::uint8_t> body) {

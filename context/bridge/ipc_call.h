@@ -86,6 +86,11 @@ std::string script_value(const CallAnswer& answer);
 // is there.
 std::string callback_script(std::uint32_t id, std::string_view value_expression);
 
+// Header names compare without regard to ASCII case.
+bool same_header_name(std::string_view a, std::string_view b);
+// The value of the first header named `name`; null when there is none.
+const std::string* find_header(const HeaderList& headers, std::string_view name);
+
 // JSON text that is safe to embed in a script: invalid UTF-8 is replaced, not thrown.
 std::string json_text(const nlohmann::json& value);
 
