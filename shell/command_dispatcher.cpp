@@ -16,12 +16,7 @@ void start_server_task(windowshell::App* app, windowshell::CallHandle& call) {
   EmitFn emit = [app](std::string_view event, const nlohmann::json& payload) {
     if (app != nullptr) app->emit_event(event, payload);
   };
-  Result<std::uint16_t> port = open_listener_and_start(std::move(emit));
-  if (port) {
-    windowshell::resolve_call(call, windowshell::CallOutcome::resolve(*port));
-  } else {
-    windowshell::resolve_call(call, windowshell::CallOutcome::reject_text(port.error()));
-  }
+  windowshell::settle_with(call, open_listener_and_start(std::move(emit)));
 }
 
 }  // namespace

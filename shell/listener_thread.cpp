@@ -10,16 +10,7 @@ namespace {
 
 // Writes all of `bytes`, or as much as the peer takes. A browser that has gone
 // away must not end the listener, so a failed write only ends the reply.
-void write_reply(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (sent < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(sent));
-  }
-}
+void write_reply(int fd, std::string_view bytes) { (void)write_all(fd, bytes, WriteTo::kSocket); }
 
 }  // namespace
 

@@ -1,11 +1,9 @@
 #pragma once
-// Texts for failures that come from the operating system.
-#include <string>
+// Texts for failures that come from the operating system, as the shell names them.
+#include "context/os_error.h"
 
 namespace appshell::shell {
 
-// The system's description of `error_number` followed by " (os error N)",
-// e.g. "Connection refused (os error 111)".
-std::string os_error_text(int error_number);
+using context::os_error_text;
 
 }  // namespace appshell::shell

@@ -7,6 +7,7 @@
 #include <memory>
 #include <utility>
 
+#include "shell/loopback_fd.h"
 #include "shell/loopback_os_error.h"
 #include "shell/module_args.h"
 #include "windowshell/task_runtime.h"
@@ -14,28 +15,17 @@
 namespace appshell::shell {
 
 Result<void> write_text_file(const std::string& path, std::string_view contents) {
-  int fd = -1;
+  int opened = -1;
   do {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return Error{os_error_text(errno)};
+    opened = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  } while (opened < 0 && errno == EINTR);
+  if (opened < 0) return Error{os_error_text(errno)};
+  UniqueFd fd(opened);
 
-  // write may take less than it is given; go on until every byte is out.
-  const char* next = contents.data();
-  std::size_t left = contents.size();
-  while (left > 0) {
-    const ssize_t written = ::write(fd, next, left);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      return Error{os_error_text(error)};
-    }
-    next += written;
-    left -= static_cast<std::size_t>(written);
-  }
+  // A failed write closes the file as fd goes.
+  if (const int error = write_all(fd.get(), contents); error != 0) return Error{os_error_text(error)};
   // A full disk or a network file system may report the failure only here.
-  if (::close(fd) != 0 && errno != EINTR) return Error{os_error_text(errno)};
+  if (::close(fd.release()) != 0 && errno != EINTR) return Error{os_error_text(errno)};
   return {};
 }
 
@@ -60,12 +50,7 @@ windowshell::Module make_fs_module() {
     // A task is copyable; the call handle is not, so the task shares it.
     auto call = std::make_shared<windowshell::CallHandle>(std::move(invocation.call));
     windowshell::spawn_task([args = std::move(*args), call] {
-      Result<void> written = write_text_file(args.path, args.contents);
-      if (written) {
-        call->resolve(nullptr);
-      } else {
-        call->reject_text(written.error());
-      }
+      windowshell::settle_with(*call, write_text_file(args.path, args.contents));
     });
     return true;
   };

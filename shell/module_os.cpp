@@ -158,12 +158,7 @@ Result<windowshell::Module> make_os_module(OsModuleOptions options) {
       }
     }
     if (command == "hostname") {
-      Result<std::string> name = host_name();
-      if (name) {
-        invocation.call.resolve(*name);
-      } else {
-        invocation.call.reject_text(name.error());
-      }
+      windowshell::settle_with(invocation.call, host_name());
       return true;
     }
     if (command == "locale") {

@@ -6,10 +6,11 @@
 #include <climits>
 #include <cstdint>
 #include <fstream>
-#include <limits>
+#include <optional>
 #include <sstream>
 #include <utility>
 
+#include "context/json_integer.h"
 #include "shell/loopback_os_error.h"
 #include "shell/module_args.h"
 #include "shell/module_spawn.h"
@@ -48,15 +49,7 @@ Result<int> exit_code_argument(const nlohmann::json& args) {
   if (!args.is_object()) return 0;
   const auto found = args.find("code");
   if (found == args.end() || found->is_null()) return 0;
-  constexpr std::int64_t kLowest = std::numeric_limits<std::int32_t>::min();
-  constexpr std::int64_t kHighest = std::numeric_limits<std::int32_t>::max();
-  if (found->is_number_unsigned()) {
-    const auto value = found->get<std::uint64_t>();
-    if (value <= static_cast<std::uint64_t>(kHighest)) return static_cast<int>(value);
-  } else if (found->is_number_integer()) {
-    const auto value = found->get<std::int64_t>();
-    if (value >= kLowest && value <= kHighest) return static_cast<int>(value);
-  }
+  if (const std::optional<std::int32_t> code = context::json_integer<std::int32_t>(*found)) return *code;
   return Error{invalid_argument_text("code", "exit", "expected a 32-bit integer")};
 }
 

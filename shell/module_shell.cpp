@@ -83,19 +83,11 @@ windowshell::Module make_shell_module(ShellModuleOptions options) {
       invocation.call.reject_text(address.error());
       return true;
     }
-    if (!passes_open_rule(*address)) {
-      invocation.call.reject_text(open_rule_violation_text());
-      return true;
-    }
-    // The opener may run for as long as the program it starts, so it is waited
-    // for on a thread of its own rather than on a task worker.
+    // open_address holds the address to the open rule. The opener may run for as
+    // long as the program it starts, so it is waited for on a thread of its own
+    // rather than on a task worker.
     run_detached([opener, address = std::move(*address), call = std::move(invocation.call)]() mutable {
-      Result<void> opened = open_address(opener, address);
-      if (opened) {
-        call.resolve(nullptr);
-      } else {
-        call.reject_text(opened.error());
-      }
+      windowshell::settle_with(call, open_address(opener, address));
     });
     return true;
   };

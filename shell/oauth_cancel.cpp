@@ -6,8 +6,10 @@
 #include <sys/socket.h>
 
 #include <cerrno>
-#include <limits>
+#include <optional>
+#include <string_view>
 
+#include "context/json_integer.h"
 #include "shell/loopback_fd.h"
 #include "shell/loopback_os_error.h"
 #include "shell/loopback_request.h"
@@ -56,16 +58,9 @@ Result<void> oauth_cancel(std::uint16_t port) {
   if (const int error = connect_loopback(fd.get(), port); error != 0) {
     return Error{os_error_text(error)};
   }
-  const char* bytes = reinterpret_cast<const char*>(kStopSignal.data());
-  std::size_t left = kStopSignal.size();
-  while (left > 0) {
-    const ssize_t sent = ::send(fd.get(), bytes, left, MSG_NOSIGNAL);
-    if (sent < 0) {
-      if (errno == EINTR) continue;
-      return Error{os_error_text(errno)};
-    }
-    bytes += sent;
-    left -= static_cast<std::size_t>(sent);
+  const std::string_view signal(reinterpret_cast<const char*>(kStopSignal.data()), kStopSignal.size());
+  if (const int error = write_all(fd.get(), signal, WriteTo::kSocket); error != 0) {
+    return Error{os_error_text(error)};
   }
   return {};
 }
@@ -78,14 +73,7 @@ Result<std::uint16_t> cancel_port_argument(const nlohmann::json& arguments) {
   }
   const auto found = arguments.find("port");
   if (found == arguments.end()) return Error{"missing argument `port` of command `cancel`"};
-  if (found->is_number_integer()) {
-    const bool in_range =
-        found->is_number_unsigned()
-            ? found->get<std::uint64_t>() <= std::numeric_limits<std::uint16_t>::max()
-            : found->get<std::int64_t>() >= 0 &&
-                  found->get<std::int64_t>() <= std::numeric_limits<std::uint16_t>::max();
-    if (in_range) return static_cast<std::uint16_t>(found->get<std::uint64_t>());
-  }
+  if (const std::optional<std::uint16_t> port = context::json_integer<std::uint16_t>(*found)) return *port;
   return Error{kExpected};
 }
 

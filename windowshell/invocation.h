@@ -10,11 +10,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "context/result.h"
 
 namespace appshell::windowshell {
 
@@ -93,5 +96,18 @@ struct Invocation {
 
 // Settles the call of `handle` (any thread).
 void resolve_call(CallHandle& handle, CallOutcome outcome);
+
+// Settles the call of `handle` from `result`: resolves with its value (null for a
+// Result<void>) or rejects with its error text.
+template <typename T>
+void settle_with(CallHandle& handle, const Result<T>& result) {
+  if (!result) {
+    handle.reject_text(result.error());
+  } else if constexpr (std::is_void_v<T>) {
+    handle.resolve(nullptr);
+  } else {
+    handle.resolve(*result);
+  }
+}
 
 }  // namespace appshell::windowshell

@@ -3,8 +3,8 @@
 #include <sys/random.h>
 
 #include <cerrno>
-#include <cstring>
-#include <string>
+
+#include "context/os_error.h"
 
 namespace appshell::windowshell {
 
@@ -16,7 +16,7 @@ Result<RunKey> draw_run_key() {
     if (n < 0) {
       if (errno == EINTR) continue;
       int err = errno;
-      return Error{std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")"};
+      return Error{context::os_error_text(err)};
     }
     filled += static_cast<std::size_t>(n);
   }

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "context/os_error.h"
+
 namespace appshell::windowshell {
 
 TaskRuntime::TaskRuntime(std::size_t workers) {
@@ -13,8 +15,7 @@ TaskRuntime::TaskRuntime(std::size_t workers) {
     try {
       workers_.emplace_back([this] { work(); });
     } catch (const std::system_error& e) {
-      std::fprintf(stderr, "failed to spawn thread: %s (os error %d)\n", e.code().message().c_str(),
-                   e.code().value());
+      std::fprintf(stderr, "failed to spawn thread: %s\n", context::os_error_text(e.code().value()).c_str());
       std::abort();
     }
   }

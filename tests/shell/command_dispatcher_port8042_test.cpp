@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/oauth_cancel.h"
 #include "shell/oauth_module.h"
 #include "shell/start_server.h"
 #include "tests/shell/loopback_test_client.h"
