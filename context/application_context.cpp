@@ -3,22 +3,15 @@
 #include <pthread.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <optional>
 #include <string>
 
+#include "os_error.h"
 #include "page_scripts.h"
 
 namespace appshell::context {
-
-void fail_startup(std::string_view message) {
-  std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
-  std::fflush(stderr);
-  std::abort();
-}
 
 ApplicationContext build_context(AssetBundle assets) {
   ShellConfig config = app_shell_config();                       // 1
@@ -40,11 +33,6 @@ ApplicationContext build_context(AssetBundle assets) {
 
 namespace {
 
-// The start record of a context thread: its job, and what left the job.
-struct ContextThreadStart {
-  const std::function<void()>* job = nullptr;
-};
-
 [[noreturn]] void fail_with_exception(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
@@ -55,12 +43,13 @@ struct ContextThreadStart {
   }
 }
 
+// `arg` is the job: a `const std::function<void()>*` that outlives the thread.
 void* context_thread_main(void* arg) {
-  auto* start = static_cast<ContextThreadStart*>(arg);
+  const auto& job = *static_cast<const std::function<void()>*>(arg);
   // The thread's own record: its name, as the system shows it.
   pthread_setname_np(pthread_self(), kContextThreadName);
   try {
-    (*start->job)();
+    job();
   } catch (...) {
     // A failure while the context is built ends the process with its own message.
     fail_with_exception(std::current_exception());
@@ -69,8 +58,7 @@ void* context_thread_main(void* arg) {
 }
 
 [[noreturn]] void fail_thread_creation(int error) {
-  fail_startup(std::string("unable to create thread with 8MiB stack: ") + std::strerror(error) + " (os error " +
-               std::to_string(error) + ")");
+  fail_startup("unable to create thread with 8MiB stack: " + os_error_text(error));
 }
 
 }  // namespace
@@ -82,9 +70,9 @@ void run_on_context_thread(const std::function<void()>& job) {
     pthread_attr_destroy(&attr);
     fail_thread_creation(rc);
   }
-  ContextThreadStart start{&job};
   pthread_t thread;
-  const int rc = pthread_create(&thread, &attr, context_thread_main, &start);
+  const int rc =
+      pthread_create(&thread, &attr, context_thread_main, const_cast<void*>(static_cast<const void*>(&job)));
   pthread_attr_destroy(&attr);
   if (rc != 0) fail_thread_creation(rc);
   if (const int jr = pthread_join(thread, nullptr); jr != 0) {
@@ -95,11 +83,8 @@ void run_on_context_thread(const std::function<void()>& job) {
 ApplicationContext build_context_on_context_thread(AssetBundle assets) {
   // The result slot shared with the context thread; read only after it has ended.
   std::optional<ApplicationContext> slot;
-  run_on_context_thread([&slot, assets] {
-    ApplicationContext context = build_context(assets);
-    slot.reset();  // drop an earlier value, if there was one
-    slot.emplace(std::move(context));
-  });
+  // `assets` is moved in, not copied: the thread has ended before this call returns.
+  run_on_context_thread([&slot, &assets] { slot.emplace(build_context(std::move(assets))); });
   if (!slot) fail_startup("the context thread ended without an application context");
   return std::move(*slot);
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "asset_bundle.h"
+#include "fail_startup.h"
 #include "package_identity.h"
 #include "permission_table.h"
 #include "shell_config.h"
@@ -46,9 +47,5 @@ inline constexpr const char* kContextThreadName = "context-create";
 // that leaves `job` ends it with the exception's message. build_context_on_context_thread
 // is this with `context_thread_main`'s job; tests use it to look at the thread.
 void run_on_context_thread(const std::function<void()>& job);
-
-// Ends the process during start-up: writes `message` and a line end to the
-// error stream and aborts (the rule of Parts 1.101 and 2.101 for failures).
-[[noreturn]] void fail_startup(std::string_view message);
 
 }  // namespace appshell::context

@@ -15,7 +15,8 @@ struct DecoderDeleter {
 };
 
 // Decodes one complete Brotli stream into a new buffer whose capacity starts at
-// the stored length and grows geometrically (doubling) as the output arrives.
+// the stored length and grows geometrically (the vector's own growth) as the
+// output arrives.
 // The decoder's output is taken from its own ring buffer (BrotliDecoderTakeOutput)
 // and copied once into the buffer, so no byte is zero-filled or written twice
 // except by a growth. A decoding error, a truncated stream or bytes after the
@@ -34,7 +35,6 @@ std::optional<std::vector<std::uint8_t>> decompress_stream(std::span<const std::
     while (BrotliDecoderHasMoreOutput(decoder.get())) {
       std::size_t size = 0;  // as much as there is
       const std::uint8_t* chunk = BrotliDecoderTakeOutput(decoder.get(), &size);
-      if (out.size() + size > out.capacity()) out.reserve(std::max(out.capacity() * 2, out.size() + size));
       out.insert(out.end(), chunk, chunk + size);
     }
     if (result == BROTLI_DECODER_RESULT_SUCCESS) {

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <span>
 #include <string_view>
+#include <type_traits>
 
 #include "asset_bundle.h"
 
@@ -97,19 +98,23 @@ inline std::int64_t select_slot(std::uint64_t hashKey, std::span<const Displacem
   return displaced_index(h, d, static_cast<std::uint32_t>(entries));
 }
 
-// The entry stored under exactly `key`: one hash, one key comparison, no allocation.
-inline const AssetEntry* find_asset_entry(const AssetTable& table, std::string_view key) {
+// The entry of `table` (an AssetTable or a PageHashTable) stored under exactly
+// `key`: one hash, one key comparison, no allocation.
+template <typename Table>
+inline const auto* find_table_entry(const Table& table, std::string_view key) {
+  using Entry = std::remove_cvref_t<decltype(table.entries[0])>;
   const std::int64_t slot = select_slot(table.hashKey, table.displacements, table.entries.size(), key);
-  if (slot < 0) return nullptr;
-  const AssetEntry& e = table.entries[static_cast<std::size_t>(slot)];
-  return e.key == key ? &e : nullptr;
+  if (slot < 0) return static_cast<const Entry*>(nullptr);
+  const Entry& e = table.entries[static_cast<std::size_t>(slot)];
+  return e.key == key ? &e : static_cast<const Entry*>(nullptr);
+}
+
+inline const AssetEntry* find_asset_entry(const AssetTable& table, std::string_view key) {
+  return find_table_entry(table, key);
 }
 
 inline const PageHashEntry* find_page_hash_entry(const PageHashTable& table, std::string_view key) {
-  const std::int64_t slot = select_slot(table.hashKey, table.displacements, table.entries.size(), key);
-  if (slot < 0) return nullptr;
-  const PageHashEntry& e = table.entries[static_cast<std::size_t>(slot)];
-  return e.key == key ? &e : nullptr;
+  return find_table_entry(table, key);
 }
 
 }  // namespace appshell::context

@@ -2,21 +2,16 @@
 
 #include <algorithm>
 
+#include "context/ascii.h"
+
 namespace appshell::context {
 
 namespace {
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // Plain loops: this runs for every call, and the generic searches cost more than the
 // whole rest of the check.
 bool scheme_is_appshell(std::string_view scheme) {
-  constexpr std::string_view kScheme = "appshell";
-  if (scheme.size() != kScheme.size()) return false;
-  for (std::size_t i = 0; i < kScheme.size(); ++i) {
-    if (ascii_lower(scheme[i]) != kScheme[i]) return false;
-  }
-  return true;
+  return ascii::equals_ignoring_case(scheme, "appshell");
 }
 
 std::size_t find_char(std::string_view text, char wanted) {

@@ -3,6 +3,8 @@
 #include <array>
 #include <initializer_list>
 
+#include "ascii.h"
+
 namespace appshell::context {
 namespace {
 
@@ -191,13 +193,7 @@ Bytes skip_bom_and_whitespace(Bytes b) {
 }
 
 bool matches_ascii_case_insensitive(Bytes b, std::string_view upper) {
-  if (b.size() < upper.size()) return false;
-  for (std::size_t i = 0; i < upper.size(); ++i) {
-    std::uint8_t c = b[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<std::uint8_t>(c - 'a' + 'A');
-    if (c != static_cast<std::uint8_t>(upper[i])) return false;
-  }
-  return true;
+  return ascii::starts_with_ignoring_case(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()), upper);
 }
 
 constexpr std::array<std::string_view, 17> kHtmlPatterns = {

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
-#include <cstdlib>
+#include <string>
+
+#include "fail_startup.h"
 
 #include "context_generated/page_script_data.h"
 
@@ -14,16 +15,18 @@ constexpr std::span<const PageScript> all_scripts() {
   return std::span<const PageScript>(embedded::kPageScripts, embedded::kPageScriptCount);
 }
 
-constexpr const PageScript* find_constexpr(std::string_view stem) {
-  for (const PageScript& s : all_scripts()) {
-    if (s.stem == stem) return &s;
-  }
-  return nullptr;
+// The scripts are sorted by stem (the embedder sorts them): a binary search, at
+// compile time for the required scripts and at run time for find_page_script.
+constexpr const PageScript* find_script(std::string_view stem) {
+  const auto scripts = all_scripts();
+  const auto it = std::lower_bound(scripts.begin(), scripts.end(), stem,
+                                   [](const PageScript& s, std::string_view k) { return s.stem < k; });
+  return (it != scripts.end() && it->stem == stem) ? &*it : nullptr;
 }
 
 // A missing file stops the build here rather than at run time.
 constexpr std::string_view required(std::string_view stem) {
-  const PageScript* s = find_constexpr(stem);
+  const PageScript* s = find_script(stem);
   if (s == nullptr) throw "a GlobalApiScripts file is missing from context/scripts/";
   return s->text;
 }
@@ -37,18 +40,12 @@ constexpr std::array<std::string_view, 8> kGlobalApiScripts = {
 
 std::span<const PageScript> page_scripts() { return all_scripts(); }
 
-const PageScript* find_page_script(std::string_view stem) {
-  const auto scripts = all_scripts();
-  const auto it = std::lower_bound(scripts.begin(), scripts.end(), stem,
-                                   [](const PageScript& s, std::string_view k) { return s.stem < k; });
-  return (it != scripts.end() && it->stem == stem) ? &*it : nullptr;
-}
+const PageScript* find_page_script(std::string_view stem) { return find_script(stem); }
 
 std::string_view page_script(std::string_view stem) {
   if (const PageScript* s = find_page_script(stem)) return s->text;
-  std::fprintf(stderr, "no page script named \"%.*s\" is compiled in (context/scripts/%.*s.js)\n",
-               static_cast<int>(stem.size()), stem.data(), static_cast<int>(stem.size()), stem.data());
-  std::abort();
+  fail_startup("no page script named \"" + std::string(stem) + "\" is compiled in (context/scripts/" +
+               std::string(stem) + ".js)");
 }
 
 std::span<const std::string_view> global_api_scripts() { return kGlobalApiScripts; }

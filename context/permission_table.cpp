@@ -1,11 +1,11 @@
 #include "context/permission_table.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <iterator>
 #include <span>
 #include <string_view>
 #include <utility>
+
+#include "context/fail_startup.h"
 
 namespace appshell::context {
 
@@ -79,8 +79,7 @@ constexpr std::string_view kMainWindow = "main";
 WildcardPattern compile_or_die(std::string_view pattern) {
   auto compiled = WildcardPattern::compile(pattern);
   if (!compiled) {
-    std::fprintf(stderr, "%s\n", compiled.error().c_str());
-    std::abort();
+    fail_startup(compiled.error());
   }
   return std::move(compiled).value();
 }

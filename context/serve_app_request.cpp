@@ -2,32 +2,19 @@
 
 #include <optional>
 
+#include "ascii.h"
 #include "content_sniffer.h"
 
 namespace appshell::context {
 namespace serving {
-namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-bool ends_with(std::string_view s, std::string_view suffix) {
-  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
-
-}  // namespace
 
 std::string percent_decode(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '%' && i + 2 < text.size()) {
-      const int hi = hex_value(text[i + 1]);
-      const int lo = hex_value(text[i + 2]);
+      const int hi = ascii::hex_digit_value(text[i + 1]);
+      const int lo = ascii::hex_digit_value(text[i + 2]);
       if (hi >= 0 && lo >= 0) {
         out += static_cast<char>(hi * 16 + lo);
         i += 2;
@@ -88,7 +75,7 @@ std::string_view content_type_for_ending(std::string_view path) {
 }
 
 std::string_view choose_content_type(std::string_view path, std::span<const std::uint8_t> body) {
-  if (!ends_with(path, ".svg")) {
+  if (!path.ends_with(".svg")) {
     if (const auto sniffed = sniff_content_type(body)) return *sniffed;
   }
   return content_type_for_ending(path);
@@ -143,7 +130,7 @@ AppResponse serve_app_request(const AssetBundle& bundle, std::string_view url, s
   AppResponse response;
   response.status = 200;
   // 9. Pages are re-encoded as UTF-8 with U+FFFD (unchanged when they are well-formed).
-  if (key.size() >= 5 && key.compare(key.size() - 5, 5, ".html") == 0 && !serving::is_valid_utf8(*bytes)) {
+  if (std::string_view(key).ends_with(".html") && !serving::is_valid_utf8(*bytes)) {
     const std::string text = serving::utf8_lossy(*bytes);
     bytes->assign(text.begin(), text.end());
   }

@@ -4,12 +4,14 @@
 #include <charconv>
 #include <vector>
 
+#include "ascii.h"
+
 namespace appshell::context {
 namespace {
 
 bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+using ascii::to_lower;
 
 bool is_special(std::string_view scheme) {
   return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" || scheme == "ftp" ||
@@ -32,7 +34,7 @@ bool is_double_dot(std::string_view s) {
   if (s == "..") return true;
   if (s.size() == 4 || s.size() == 6) {
     std::string t(s);
-    std::transform(t.begin(), t.end(), t.begin(), lower);
+    std::transform(t.begin(), t.end(), t.begin(), to_lower);
     return t == ".%2e" || t == "%2e." || t == "%2e%2e";
   }
   return false;
@@ -76,11 +78,11 @@ Result<std::string> parse_host(std::string_view text, bool special) {
     if (text.back() != ']' || text.size() < 3) return Error{"invalid IPv6 address"};
     const std::string_view inner = text.substr(1, text.size() - 2);
     for (const char c : inner) {
-      if (!(is_digit(c) || (lower(c) >= 'a' && lower(c) <= 'f') || c == ':' || c == '.'))
+      if (!(is_digit(c) || (to_lower(c) >= 'a' && to_lower(c) <= 'f') || c == ':' || c == '.'))
         return Error{"invalid IPv6 address"};
     }
     std::string host(text);
-    std::transform(host.begin(), host.end(), host.begin(), lower);
+    std::transform(host.begin(), host.end(), host.begin(), to_lower);
     return host;
   }
   std::string host;
@@ -88,7 +90,7 @@ Result<std::string> parse_host(std::string_view text, bool special) {
   for (const char c : text) {
     if (is_forbidden_host_char(c) || static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
       return Error{"invalid international domain name"};
-    host += special ? lower(c) : c;
+    host += special ? to_lower(c) : c;
   }
   return host;
 }
@@ -120,7 +122,7 @@ Result<Url> Url::parse(std::string_view input) {
   for (std::size_t i = 0; i < colon; ++i) {
     const char c = rest[i];
     if (!(is_alpha(c) || is_digit(c) || c == '+' || c == '-' || c == '.')) return Error{"relative URL without a base"};
-    url.scheme += lower(c);
+    url.scheme += to_lower(c);
   }
   rest.remove_prefix(colon + 1);
   const bool special = is_special(url.scheme);

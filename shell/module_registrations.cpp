@@ -5,6 +5,7 @@
 #include <mutex>
 #include <utility>
 
+#include "context/fail_startup.h"
 #include "context/page_scripts.h"
 #include "shell/module_dialog_toolkit.h"
 #include "shell/module_fs.h"
@@ -19,10 +20,7 @@ namespace {
 std::mutex opener_mutex;
 std::string opener_for_testing;
 
-[[noreturn]] void fail(const std::string& message) {
-  std::fprintf(stderr, "%s\n", message.c_str());
-  std::abort();
-}
+[[noreturn]] void fail(const std::string& message) { context::fail_startup(message); }
 
 }  // namespace
 

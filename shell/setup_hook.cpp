@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "context/fail_startup.h"
 #include "shell/new_window_policy.h"
 #include "windowshell/window_builder.h"
 
@@ -10,10 +11,7 @@ namespace appshell::shell {
 
 namespace {
 
-[[noreturn]] void fail(const std::string& message) {
-  std::fprintf(stderr, "%s\n", message.c_str());
-  std::abort();
-}
+[[noreturn]] void fail(const std::string& message) { context::fail_startup(message); }
 
 }  // namespace
 

@@ -35,10 +35,7 @@ int run_shell(context::AssetBundle bundle, const StartupSeam* seam) {
   context::ApplicationContext context = context::build_context_on_context_thread(std::move(bundle));
 
   auto result = std::move(builder).run_app(std::move(context), windowshell::gtk::make_backend());
-  if (!result) {
-    std::fprintf(stderr, "error while running the application: %s\n", result.error().c_str());
-    std::abort();
-  }
+  if (!result) context::fail_startup("error while running the application: " + result.error());
   return result.value();
 }
 

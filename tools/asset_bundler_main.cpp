@@ -2,13 +2,14 @@
 // generated C++ source that defines appshell::context::compiled_asset_bundle().
 //
 //   asset_bundler FOLDER OUT.cpp [--quality N]
-#include <cstdlib>
+#include <charconv>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 #include "bundle_builder.h"
+#include "file_io.h"
 
 int main(int argc, char** argv) {
   if (argc != 3 && argc != 5) {
@@ -21,7 +22,15 @@ int main(int argc, char** argv) {
       std::cerr << "asset_bundler: unknown option " << argv[3] << "\n";
       return 2;
     }
-    options.quality = std::atoi(argv[4]);
+    // A whole number and nothing else; the compressor's range is 0 to 11.
+    const std::string_view text = argv[4];
+    int quality = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), quality);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || quality < 0 || quality > 11) {
+      std::cerr << "asset_bundler: --quality needs a whole number from 0 to 11, not \"" << text << "\"\n";
+      return 2;
+    }
+    options.quality = quality;
   }
   const std::filesystem::path folder = argv[1];
   const std::filesystem::path out = argv[2];
@@ -33,17 +42,10 @@ int main(int argc, char** argv) {
   const std::string comment = std::to_string(built->size()) + " files, " + std::to_string(built->plain_bytes()) +
                               " bytes stored as " + std::to_string(built->compressed_bytes()) + " bytes.";
   const std::string source = appshell::tools::generate_bundle_source(built->bundle(), comment);
-  std::filesystem::create_directories(out.parent_path());
-  const std::filesystem::path tmp = out.string() + ".tmp";
-  {
-    std::ofstream file(tmp, std::ios::binary | std::ios::trunc);
-    file << source;
-    if (!file) {
-      std::cerr << "asset_bundler: cannot write " << tmp << "\n";
-      return 1;
-    }
+  if (const std::string failure = appshell::tools::write_generated_file(out, source); !failure.empty()) {
+    std::cerr << "asset_bundler: " << failure << "\n";
+    return 1;
   }
-  std::filesystem::rename(tmp, out);
   std::cout << "asset_bundler: " << comment << "\n";
   return 0;
 }

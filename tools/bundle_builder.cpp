@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "file_io.h"
 #include "perfect_hash.h"
 
 namespace appshell::tools {
@@ -45,16 +46,12 @@ std::uint64_t BuiltBundle::compressed_bytes() const { return storage_ ? storage_
 
 namespace {
 
-bool ends_with(std::string_view s, std::string_view suffix) {
-  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
-
 BrotliEncoderMode mode_for(std::string_view key) {
   for (const auto ending : {".js", ".mjs", ".css", ".html", ".json", ".svg", ".xml", ".txt", ".webmanifest", ".map"}) {
-    if (ends_with(key, ending)) return BROTLI_MODE_TEXT;
+    if (key.ends_with(ending)) return BROTLI_MODE_TEXT;
   }
   for (const auto ending : {".ttf", ".otf", ".eot"}) {
-    if (ends_with(key, ending)) return BROTLI_MODE_FONT;
+    if (key.ends_with(ending)) return BROTLI_MODE_FONT;
   }
   return BROTLI_MODE_GENERIC;
 }
@@ -138,7 +135,7 @@ Result<BuiltBundle> build_bundle(std::vector<BundleFile> files, const BundleOpti
     storage->compressedBytes += streams[i].size();
     storage->keys[slot] = files[i].key;
     storage->data[slot] = std::move(streams[i]);
-    if (ends_with(files[i].key, ".js")) storage->hashTexts.push_back(script_hash_text(files[i].bytes));  // key order
+    if (std::string_view(files[i].key).ends_with(".js")) storage->hashTexts.push_back(script_hash_text(files[i].bytes));  // key order
   }
   storage->entries.reserve(n);
   for (std::size_t slot = 0; slot < n; ++slot) {
@@ -164,10 +161,7 @@ Result<BuiltBundle> try_build_bundle_from_folder(const std::filesystem::path& fo
     const fs::path relative = it->path().lexically_relative(folder);
     BundleFile file;
     file.key = "/" + relative.generic_string();
-    std::ifstream in(it->path(), std::ios::binary);
-    if (!in) return Error{"cannot read " + it->path().string()};
-    file.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) return Error{"cannot read " + it->path().string()};
+    if (!read_whole_file(it->path(), file.bytes)) return Error{"cannot read " + it->path().string()};
     files.push_back(std::move(file));
   }
   return build_bundle(std::move(files), options);

@@ -3,38 +3,17 @@
 //   embed_files scripts OUT.h FILE...   page scripts: a table of {stem, text}, sorted by stem
 //   embed_files bytes OUT.h NAME FILE   one file as `inline constexpr unsigned char NAME[]` (+ NAME_size)
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "cpp_literal.h"
+#include "file_io.h"
 
 namespace {
 
-bool read_file(const std::filesystem::path& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
-bool write_if_changed(const std::filesystem::path& path, const std::string& content) {
-  std::string old;
-  if (read_file(path, old) && old == content) {
-    // Same content: touch it so that the build sees the output as newer than its inputs.
-    std::error_code ec;
-    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now(), ec);
-    return true;
-  }
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << content;
-  return static_cast<bool>(out);
-}
+using appshell::tools::read_whole_file;
 
 int usage() {
   std::cerr << "usage: embed_files scripts OUT.h FILE...\n       embed_files bytes OUT.h NAME FILE\n";
@@ -58,7 +37,7 @@ int main(int argc, char** argv) {
     for (int i = 3; i < argc; ++i) {
       const std::filesystem::path path = argv[i];
       Script s{path.stem().string(), {}};
-      if (!read_file(path, s.text)) {
+      if (!read_whole_file(path, s.text)) {
         std::cerr << "embed_files: cannot read " << path << "\n";
         return 1;
       }
@@ -88,7 +67,7 @@ int main(int argc, char** argv) {
     if (argc != 5) return usage();
     const std::string name = argv[3];
     std::string data;
-    if (!read_file(argv[4], data)) {
+    if (!read_whole_file(argv[4], data)) {
       std::cerr << "embed_files: cannot read " << argv[4] << "\n";
       return 1;
     }
@@ -99,8 +78,9 @@ int main(int argc, char** argv) {
   } else {
     return usage();
   }
-  if (!write_if_changed(outPath, out)) {
-    std::cerr << "embed_files: cannot write " << outPath << "\n";
+  // An unchanged header is left alone, so that nothing built from it is built again.
+  if (const std::string failure = appshell::tools::write_generated_file(outPath, out); !failure.empty()) {
+    std::cerr << "embed_files: " << failure << "\n";
     return 1;
   }
   return 0;

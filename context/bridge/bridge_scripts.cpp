@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "context/bridge/ipc_call.h"
+#include "context/fail_startup.h"
 #include "context/page_scripts.h"
 
 namespace appshell::context::bridge {
@@ -17,11 +18,7 @@ std::string quoted(std::string_view text) { return json_text(std::string(text));
 std::string filled(std::string_view stem,
                    const std::vector<std::pair<std::string_view, std::string>>& blanks) {
   auto text = fill_blanks(page_script(stem), blanks);
-  if (!text) {
-    std::fprintf(stderr, "page script %.*s: %s\n", static_cast<int>(stem.size()), stem.data(),
-                 text.error().c_str());
-    std::abort();
-  }
+  if (!text) context::fail_startup("page script " + std::string(stem) + ": " + text.error());
   return std::move(text.value());
 }
 
