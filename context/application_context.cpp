@@ -1,4 +1,4 @@
-#include "application_context.h"
+#include "context/application_context.h"
 
 #include <pthread.h>
 
@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "os_error.h"
-#include "page_scripts.h"
+#include "base/os_error.h"
+#include "context/page_scripts.h"
 
 namespace appshell::context {
 

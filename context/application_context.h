@@ -6,12 +6,12 @@
 #include <span>
 #include <string_view>
 
-#include "asset_bundle.h"
-#include "fail_startup.h"
-#include "package_identity.h"
-#include "permission_table.h"
-#include "shell_config.h"
-#include "window_icon.h"
+#include "context/asset_bundle.h"
+#include "base/fail_startup.h"
+#include "context/package_identity.h"
+#include "context/grants/permission_table.h"
+#include "context/shell_config.h"
+#include "context/window_icon.h"
 
 namespace appshell::context {
 

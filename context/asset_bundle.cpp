@@ -1,11 +1,11 @@
-#include "asset_bundle.h"
+#include "context/asset_bundle.h"
 
 #include <brotli/decode.h>
 
 #include <algorithm>
 #include <memory>
 
-#include "asset_bundle_index.h"
+#include "context/asset_bundle_index.h"
 
 namespace appshell::context {
 namespace {

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "asset_bundle.h"
+#include "context/asset_bundle.h"
 
 namespace appshell::context {
 

@@ -1,9 +1,9 @@
-#include "content_sniffer.h"
+#include "context/content_sniffer.h"
 
 #include <array>
 #include <initializer_list>
 
-#include "ascii.h"
+#include "base/ascii.h"
 
 namespace appshell::context {
 namespace {

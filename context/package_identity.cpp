@@ -1,7 +1,7 @@
-#include "package_identity.h"
+#include "context/package_identity.h"
 
-#include "application_context.h"
-#include "shell_config.h"
+#include "context/application_context.h"
+#include "context/shell_config.h"
 
 namespace appshell::context {
 

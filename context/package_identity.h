@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "semver.h"
+#include "base/semver.h"
 
 namespace appshell::context {
 

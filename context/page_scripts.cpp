@@ -1,10 +1,10 @@
-#include "page_scripts.h"
+#include "context/page_scripts.h"
 
 #include <algorithm>
 #include <array>
 #include <string>
 
-#include "fail_startup.h"
+#include "base/fail_startup.h"
 
 #include "context_generated/page_script_data.h"
 

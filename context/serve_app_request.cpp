@@ -1,9 +1,9 @@
-#include "serve_app_request.h"
+#include "context/serve_app_request.h"
 
 #include <optional>
 
-#include "ascii.h"
-#include "content_sniffer.h"
+#include "base/ascii.h"
+#include "context/content_sniffer.h"
 
 namespace appshell::context {
 namespace serving {

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "asset_bundle.h"
-#include "utf8.h"
+#include "context/asset_bundle.h"
+#include "base/utf8.h"
 
 namespace appshell::context {
 
@@ -37,8 +37,8 @@ namespace serving {
 // stays as written, and so does "+".
 std::string percent_decode(std::string_view text);
 
-using context::is_valid_utf8;
-using context::utf8_lossy;
+using appshell::is_valid_utf8;
+using appshell::utf8_lossy;
 
 // The request path P of a request URL (steps 1 to 6: cut at "?" or "#",
 // origin removed, one trailing "/" dropped, percent-decoded, UTF-8 with

@@ -1,6 +1,6 @@
-#include "shell_config.h"
+#include "context/shell_config.h"
 
-#include "application_context.h"
+#include "context/application_context.h"
 #include "context_generated/build_settings.h"
 
 namespace appshell::context {

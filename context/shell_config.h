@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "url.h"
-#include "window_entry.h"
+#include "base/url.h"
+#include "context/window_entry.h"
 
 namespace appshell::context {
 

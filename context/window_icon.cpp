@@ -1,4 +1,4 @@
-#include "window_icon.h"
+#include "context/window_icon.h"
 
 #include "context_generated/window_icon_data.h"
 

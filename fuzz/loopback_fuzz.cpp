@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "shell/loopback_request.h"
-#include "shell/success_page.h"
+#include "shell/loopback/loopback_request.h"
+#include "shell/loopback/success_page.h"
 
 namespace {
 

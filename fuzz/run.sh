@@ -20,7 +20,7 @@ fi
 flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
        -I"$root")
 if ! clang++ "${flags[@]}" -o "$out/loopback_fuzz" \
-    "$root/fuzz/loopback_fuzz.cpp" "$root/shell/loopback_request.cpp" "$root/shell/success_page.cpp" "$root/context/utf8.cpp"
+    "$root/fuzz/loopback_fuzz.cpp" "$root/shell/loopback/loopback_request.cpp" "$root/shell/loopback/success_page.cpp" "$root/base/utf8.cpp"
 then
   echo "fuzz: the loopback fuzz target does not build" >&2
   exit 1

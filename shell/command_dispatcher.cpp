@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-#include "shell/start_server.h"
+#include "shell/loopback/listening_socket.h"
 #include "windowshell/app.h"
 #include "windowshell/task_runtime.h"
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "context/fail_startup.h"
+#include "base/fail_startup.h"
 #include "shell/new_window_policy.h"
 #include "windowshell/window_builder.h"
 
@@ -11,7 +11,7 @@ namespace appshell::shell {
 
 namespace {
 
-[[noreturn]] void fail(const std::string& message) { context::fail_startup(message); }
+[[noreturn]] void fail(const std::string& message) { fail_startup(message); }
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 #pragma once
 // The start-up hook: opens the main window from the first window entry once the
 // event loop is ready.
-#include "context/result.h"
+#include "base/result.h"
 #include "windowshell/app.h"
 
 namespace appshell::shell {

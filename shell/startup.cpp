@@ -5,7 +5,7 @@
 
 #include "context/application_context.h"
 #include "shell/command_dispatcher.h"
-#include "shell/extension_modules.h"
+#include "shell/modules/module_list.h"
 #include "shell/setup_hook.h"
 #include "windowshell/gtk/gtk_backend.h"
 
@@ -35,7 +35,7 @@ int run_shell(context::AssetBundle bundle, const StartupSeam* seam) {
   context::ApplicationContext context = context::build_context_on_context_thread(std::move(bundle));
 
   auto result = std::move(builder).run_app(std::move(context), windowshell::gtk::make_backend());
-  if (!result) context::fail_startup("error while running the application: " + result.error());
+  if (!result) fail_startup("error while running the application: " + result.error());
   return result.value();
 }
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "context/asset_bundle.h"
-#include "context/result.h"
+#include "base/result.h"
 
 namespace appshell::tools {
 

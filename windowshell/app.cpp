@@ -5,7 +5,7 @@
 
 #include "context/serve_app_request.h"
 #include "windowshell/builtin_modules.h"
-#include "windowshell/page_bridge.h"
+#include "windowshell/bridge/page_bridge.h"
 #include "windowshell/startup_scripts.h"
 #include "windowshell/target_platform.h"
 
@@ -202,10 +202,10 @@ PageBridge* App::set_page_bridge(std::unique_ptr<PageBridge> bridge) {
 }
 
 void App::emit_event(std::string_view event, const nlohmann::json& payload) {
-  emit_event_to(context::bridge::EventTarget{}, event, payload);
+  emit_event_to(EventTarget{}, event, payload);
 }
 
-void App::emit_event_to(const context::bridge::EventTarget& target, std::string_view event,
+void App::emit_event_to(const EventTarget& target, std::string_view event,
                         const nlohmann::json& payload) {
   deliver_event_to_pages(*this, event, payload, target);
   std::vector<EventListener> listeners;

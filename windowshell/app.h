@@ -28,11 +28,11 @@
 #include <nlohmann/json.hpp>
 
 #include "context/application_context.h"
-#include "context/bridge/event_listeners.h"
-#include "context/result.h"
+#include "windowshell/bridge/event_listeners.h"
+#include "base/result.h"
 #include "windowshell/backend.h"
 #include "windowshell/module.h"
-#include "windowshell/run_key.h"
+#include "windowshell/bridge/run_key.h"
 #include "windowshell/scheme.h"
 #include "windowshell/task_runtime.h"
 #include "windowshell/window.h"
@@ -67,7 +67,7 @@ using WindowCreatedListener = std::function<void(Window&)>;
 using PageLoadListener = std::function<void(Webview&, PageLoad, const std::string& url)>;
 using ExitListener = std::function<void()>;
 using EventListener = std::function<void(const nlohmann::json& payload)>;
-using ListenerId = std::uint64_t;
+
 
 class App : private BackendHost {
  public:
@@ -112,7 +112,7 @@ class App : private BackendHost {
   // Any thread. emit_event_to reaches only the page listeners that hear `target`;
   // emit_event emits to every target.
   void emit_event(std::string_view event, const nlohmann::json& payload);
-  void emit_event_to(const context::bridge::EventTarget& target, std::string_view event,
+  void emit_event_to(const EventTarget& target, std::string_view event,
                      const nlohmann::json& payload);
   ListenerId listen_event(std::string event, EventListener listener);
   void unlisten_event(ListenerId id);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "context/application_context.h"
-#include "context/result.h"
+#include "base/result.h"
 #include "windowshell/geometry.h"
 #include "windowshell/scheme.h"
 #include "windowshell/window_builder.h"

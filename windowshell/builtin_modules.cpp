@@ -1,8 +1,8 @@
 #include "windowshell/builtin_modules.h"
 
 #include "context/page_scripts.h"
-#include "windowshell/builtin_event.h"
-#include "windowshell/builtin_resources.h"
+#include "windowshell/bridge/event_module.h"
+#include "windowshell/bridge/resources_module.h"
 
 namespace appshell::windowshell {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "context/result.h"
+#include "base/result.h"
 
 namespace appshell::windowshell {
 

@@ -17,7 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "context/result.h"
+#include "base/result.h"
 
 namespace appshell::windowshell {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "context/result.h"
+#include "base/result.h"
 
 namespace appshell::windowshell {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "context/os_error.h"
+#include "base/os_error.h"
 
 namespace appshell::windowshell {
 
@@ -15,7 +15,7 @@ TaskRuntime::TaskRuntime(std::size_t workers) {
     try {
       workers_.emplace_back([this] { work(); });
     } catch (const std::system_error& e) {
-      std::fprintf(stderr, "failed to spawn thread: %s\n", context::os_error_text(e.code().value()).c_str());
+      std::fprintf(stderr, "failed to spawn thread: %s\n", os_error_text(e.code().value()).c_str());
       std::abort();
     }
   }

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "context/result.h"
+#include "base/result.h"
 #include "windowshell/backend.h"
 #include "windowshell/geometry.h"
 #include "windowshell/resource_table.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "context/result.h"
+#include "base/result.h"
 #include "context/window_entry.h"
 
 namespace appshell::windowshell {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "context/page_scripts.h"
-#include "context/url.h"
+#include "base/url.h"
 
 namespace appshell::context {
 namespace {

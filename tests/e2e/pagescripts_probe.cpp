@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/module_registrations.h"
+#include "shell/modules/module_registrations.h"
 
 namespace appshell::e2e {
 namespace {

@@ -11,7 +11,7 @@
 #include <thread>
 #include <string>
 
-#include "windowshell/channel.h"
+#include "windowshell/bridge/channel.h"
 #include "windowshell/command_table.h"
 #include "windowshell/task_runtime.h"
 #include "windowshell/gtk/gtk_backend.h"

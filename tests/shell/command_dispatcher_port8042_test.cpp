@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/oauth_cancel.h"
-#include "shell/oauth_module.h"
-#include "shell/start_server.h"
-#include "tests/shell/loopback_test_client.h"
-#include "tests/shell/module_test_call.h"
+#include "shell/loopback/oauth_cancel.h"
+#include "shell/modules/oauth.h"
+#include "shell/loopback/listening_socket.h"
+#include "tests/shell/loopback/loopback_test_client.h"
+#include "tests/shell/modules/module_test_call.h"
 
 namespace appshell::shell {
 namespace {

@@ -1,0 +1,152 @@
+// The dialog module's reading of the page's arguments and its answers, with a
+// backend that stands in for the toolkit's dialogs.
+#include "shell/modules/dialog.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tests/shell/modules/module_test_call.h"
+
+namespace appshell::shell {
+namespace {
+
+TEST(DialogRequests, ReadTheOptionsOfOpenAndSave) {
+  const nlohmann::json args = {{"options",
+                                {{"title", "Pick"},
+                                 {"defaultPath", "/home/u"},
+                                 {"multiple", true},
+                                 {"filters", {{{"name", "Images"}, {"extensions", {"png", "jpg"}}}}}}}};
+  Result<OpenDialogRequest> open = open_dialog_request(args);
+  ASSERT_TRUE(open.ok()) << open.error();
+  EXPECT_EQ(open->title, "Pick");
+  EXPECT_EQ(open->default_path, "/home/u");
+  EXPECT_TRUE(open->multiple);
+  EXPECT_FALSE(open->directory);
+  ASSERT_EQ(open->filters.size(), 1u);
+  EXPECT_EQ(open->filters[0].name, "Images");
+  EXPECT_THAT(open->filters[0].extensions, ::testing::ElementsAre("png", "jpg"));
+
+  Result<SaveDialogRequest> save = save_dialog_request(nlohmann::json::object());
+  ASSERT_TRUE(save.ok()) << save.error();
+  EXPECT_FALSE(save->title.has_value());
+  EXPECT_TRUE(save->filters.empty());
+
+  const nlohmann::json refused[] = {
+      {{"options", "x"}},
+      {{"options", {{"title", 3}}}},
+      {{"options", {{"multiple", "yes"}}}},
+      {{"options", {{"filters", {{{"name", "x"}}}}}}},
+      {{"options", {{"filters", {{{"name", "x"}, {"extensions", {1}}}}}}}},
+  };
+  for (const nlohmann::json& bad : refused) {
+    EXPECT_FALSE(open_dialog_request(bad).ok()) << bad.dump();
+  }
+}
+
+TEST(DialogRequests, ReadTheMessageKindAndButtons) {
+  struct Case {
+    nlohmann::json args;
+    bool ok;
+    MessageKind kind = MessageKind::Info;
+    MessageButtons buttons = MessageButtons::Ok;
+    std::optional<std::string> ok_label = std::nullopt;
+  };
+  const Case cases[] = {
+      {{{"message", "Hi"}}, true},
+      {{{"message", "Hi"}, {"kind", "warning"}, {"buttons", "YesNo"}}, true, MessageKind::Warning, MessageButtons::YesNo},
+      {{{"message", "Hi"}, {"kind", "error"}, {"buttons", "OkCancel"}}, true, MessageKind::Error, MessageButtons::OkCancel},
+      {{{"message", "Hi"}, {"buttons", {{"ok", "Go"}, {"cancel", "Stay"}}}}, true, MessageKind::Info,
+       MessageButtons::OkCancel, "Go"},
+      {{{"message", "Hi"}, {"buttons", {{"ok", "Go"}}}}, true, MessageKind::Info, MessageButtons::Ok, "Go"},
+      {{{"message", "Hi"}, {"kind", "loud"}}, false},
+      {{{"message", "Hi"}, {"buttons", "Maybe"}}, false},
+      {{{"message", 1}}, false},
+      {nlohmann::json::object(), false},
+  };
+  for (const Case& c : cases) {
+    Result<MessageDialogRequest> request = message_dialog_request(c.args);
+    ASSERT_EQ(request.ok(), c.ok) << c.args.dump();
+    if (!request.ok()) continue;
+    EXPECT_EQ(request->message, "Hi");
+    EXPECT_EQ(request->kind, c.kind) << c.args.dump();
+    EXPECT_EQ(request->buttons, c.buttons) << c.args.dump();
+    EXPECT_EQ(request->ok_label, c.ok_label) << c.args.dump();
+  }
+}
+
+TEST(DialogAnswers, AreNullOnCancelAndAListOnlyForMultiple) {
+  OpenDialogRequest single;
+  OpenDialogRequest multiple;
+  multiple.multiple = true;
+  const std::vector<std::string> two = {"/a", "/b"};
+  EXPECT_EQ(open_dialog_answer(single, std::nullopt), nullptr);
+  EXPECT_EQ(open_dialog_answer(multiple, std::vector<std::string>{}), nullptr);
+  EXPECT_EQ(open_dialog_answer(single, two), "/a");
+  EXPECT_EQ(open_dialog_answer(multiple, two), nlohmann::json(two));
+  EXPECT_EQ(save_dialog_answer(std::nullopt), nullptr);
+  EXPECT_EQ(save_dialog_answer("/s"), "/s");
+}
+
+// Answers at once with what the test chose, and remembers what it was asked.
+class ScriptedBackend : public DialogBackend {
+ public:
+  void choose_open(const std::shared_ptr<windowshell::Webview>&, const OpenDialogRequest& request,
+                   std::function<void(std::optional<std::vector<std::string>>)> done) override {
+    asked.push_back("open:" + request.title.value_or(""));
+    done(open_answer);
+  }
+  void choose_save(const std::shared_ptr<windowshell::Webview>&, const SaveDialogRequest& request,
+                   std::function<void(std::optional<std::string>)> done) override {
+    asked.push_back("save:" + request.title.value_or(""));
+    done(save_answer);
+  }
+  void show_message(const std::shared_ptr<windowshell::Webview>&, const MessageDialogRequest& request,
+                    std::function<void(bool)> done) override {
+    asked.push_back("message:" + request.message);
+    done(message_answer);
+  }
+
+  std::vector<std::string> asked;
+  std::optional<std::vector<std::string>> open_answer;
+  std::optional<std::string> save_answer;
+  bool message_answer = false;
+};
+
+TEST(DialogModule, RunsEachDialogOnTheMainThreadAndAnswersThePage) {
+  auto backend = std::make_shared<ScriptedBackend>();
+  int main_thread_jobs = 0;
+  windowshell::Module module = make_dialog_module(
+      {backend, [&](windowshell::App*, std::function<void()> job) { ++main_thread_jobs, job(); }, "alerts"});
+  EXPECT_EQ(module.name, "dialog");
+  EXPECT_EQ(module.page_script, "alerts");
+
+  backend->open_answer = std::vector<std::string>{"/x/y.png"};
+  testing::CapturedCall open;
+  ASSERT_TRUE(module.commands(open.invocation("dialog", "open", {{"options", {{"title", "T"}}}})));
+  EXPECT_TRUE(testing::resolved_with(open.wait(), "/x/y.png"));
+
+  testing::CapturedCall save;
+  ASSERT_TRUE(module.commands(save.invocation("dialog", "save", nlohmann::json::object())));
+  EXPECT_TRUE(testing::resolved_with(save.wait(), nullptr));
+
+  backend->message_answer = true;
+  testing::CapturedCall message;
+  ASSERT_TRUE(module.commands(message.invocation("dialog", "message", {{"message", "Sure?"}, {"buttons", "YesNo"}})));
+  EXPECT_TRUE(testing::resolved_with(message.wait(), true));
+
+  EXPECT_THAT(backend->asked, ::testing::ElementsAre("open:T", "save:", "message:Sure?"));
+  EXPECT_EQ(main_thread_jobs, 3);
+
+  // A bad argument is answered without showing anything.
+  testing::CapturedCall bad;
+  ASSERT_TRUE(module.commands(bad.invocation("dialog", "message", {{"message", nullptr}})));
+  EXPECT_TRUE(testing::rejection_text(bad.wait()).has_value());
+  EXPECT_EQ(main_thread_jobs, 3);
+
+  // "confirm" is the page's confirm, not a command of the module.
+  testing::CapturedCall confirm;
+  EXPECT_FALSE(module.commands(confirm.invocation("dialog", "confirm", {{"message", "x"}})));
+}
+
+}  // namespace
+}  // namespace appshell::shell

@@ -1,0 +1,154 @@
+#include "windowshell/bridge/call_intake.h"
+
+#include <cstdio>
+
+#include "windowshell/bridge/channel_state.h"
+#include "windowshell/bridge/invoke_key.h"
+#include "context/grants/check_grant.h"
+#include "context/grants/command_route.h"
+#include "windowshell/app.h"
+#include "windowshell/bridge/page_bridge.h"
+
+namespace appshell::windowshell {
+namespace {
+
+
+
+// The calling document of a scheme request as the web view's loader names it. The
+// page cannot set Origin, and unlike the web view's current address it cannot be a
+// document that replaced the caller while the call was under way. No Origin: no page.
+std::string requesting_page(const HeaderList& headers) {
+  const std::string* origin = find_header(headers, "Origin");
+  if (!origin || *origin == "null") return {};
+  const std::string* referer = find_header(headers, "Referer");
+  if (referer && referer->starts_with(*origin + "/")) return *referer;
+  return *origin;
+}
+
+InvokeArgs invoke_args(CallPayload payload) {
+  if (auto* bytes = std::get_if<Bytes>(&payload)) return InvokeArgs(std::move(*bytes));
+  return InvokeArgs(std::move(std::get<nlohmann::json>(payload)));
+}
+
+}  // namespace
+
+CallAnswer call_answer(CallOutcome outcome) {
+  CallAnswer answer;
+  answer.success = outcome.kind == CallOutcome::Kind::Resolve;
+  std::visit([&](auto&& value) { answer.value = std::move(value); }, std::move(outcome.value));
+  return answer;
+}
+
+CallIntake::CallIntake(App& app, PageBridge& bridge) : app_(app), bridge_(bridge) {}
+
+void CallIntake::report_key_mismatch() {
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(kKeyMismatchLine.size()),
+               kKeyMismatchLine.data());
+}
+
+void CallIntake::take_request(SchemeRequest&& request, SchemeResponder&& responder) {
+  ReceivedCall received = parse_scheme_call(request.url, request.headers, request.body);
+  if (!invoke_key_matches(received.key.value_or(""), bridge_.key_text())) {
+    report_key_mismatch();
+    bridge_.hold_unanswered(request.webview ? request.webview->native() : nullptr, std::move(responder));
+    return;
+  }
+  if (!received.call) {
+    auto answer = malformed_call_answer(received.call.error());
+    responder.respond({answer.status, std::move(answer.headers), std::move(answer.body)});
+    return;
+  }
+  auto shared = std::make_shared<SchemeResponder>(std::move(responder));
+  CallHandle handle([shared](CallOutcome outcome) {
+    auto answer = encode_scheme_answer(call_answer(std::move(outcome)));
+    shared->respond({answer.status, std::move(answer.headers), std::move(answer.body)});
+  });
+  run(std::move(received.call.value()), request.webview, requesting_page(request.headers), std::move(handle));
+}
+
+void CallIntake::take_message(ScriptMessage&& message) {
+  ReceivedCall received = parse_message_call(message.text);
+  if (!invoke_key_matches(received.key.value_or(""), bridge_.key_text())) {
+    report_key_mismatch();
+    return;
+  }
+  // Without ids there is nobody to answer.
+  if (!received.call) return;
+  IpcCall& call = received.call.value();
+  std::weak_ptr<Webview> weak = message.webview;
+  CallHandle handle([weak, ok = call.callback, failed = call.error](CallOutcome outcome) {
+    auto webview = weak.lock();
+    if (!webview) return;
+    CallAnswer answer = call_answer(std::move(outcome));
+    webview->eval(callback_script(answer.success ? ok : failed, script_value(answer)));
+  });
+  // Messages carry no origin of their own: the web view's current document is the caller.
+  std::string page = message.webview->url();
+  run(std::move(call), message.webview, page, std::move(handle));
+}
+
+void CallIntake::run(IpcCall&& call, const std::shared_ptr<Webview>& webview,
+                     const std::string& page, CallHandle&& handle) {
+  Invocation invocation;
+  invocation.command = std::move(call.cmd);
+  invocation.args = invoke_args(std::move(call.payload));
+  invocation.headers = std::move(call.headers);
+  if (webview) {
+    invocation.window_label = webview->window_label();
+    invocation.webview_label = webview->label();
+  }
+  invocation.page_url = page;
+  invocation.app = &app_;
+  invocation.webview = webview;
+
+  const bool channel_fetch = invocation.command == kChannelFetchCommand;
+  auto grant = context::check_grant(app_.context().permissionTable, invocation.command,
+                                    invocation.window_label, invocation.webview_label, page);
+  auto route = context::route_page_call(
+      invocation.command, grant,
+      channel_fetch ? context::CallOrigin::BridgeChannelFetch : context::CallOrigin::PageCode);
+
+  if (auto* reject = std::get_if<context::RejectCall>(&route)) {
+    handle.reject(nlohmann::json(reject->message));
+    return;
+  }
+  if (std::holds_alternative<context::DispatcherCall>(route)) {
+    invocation.call = std::move(handle);
+    std::string name = invocation.command;
+    if (!app_.dispatch_command(std::move(invocation)))
+      invocation.call.reject(nlohmann::json(context::command_not_found_text(name)));
+    return;
+  }
+  auto& module_call = std::get<context::ModuleCall>(route);
+  if (channel_fetch) {
+    serve_channel_fetch(invocation, handle);
+    return;
+  }
+  invocation.module = module_call.module;
+  invocation.module_command = module_call.command;
+  const Module* module = app_.find_module(module_call.module);
+  if (!module) {
+    handle.reject(nlohmann::json(context::module_not_found_text(module_call.module)));
+    return;
+  }
+  invocation.call = std::move(handle);
+  if (!module->commands || !module->commands(std::move(invocation)))
+    invocation.call.reject(nlohmann::json(context::command_not_found_text(module_call.command)));
+}
+
+void CallIntake::serve_channel_fetch(const Invocation& invocation, CallHandle& handle) {
+  auto fetch = parse_channel_fetch(invocation.json_args());
+  std::optional<ChannelMessage> message;
+  if (fetch && invocation.webview)
+    message = bridge_.large_messages().take(invocation.webview->label(), fetch->channel, fetch->index);
+  if (!message) {
+    handle.reject(nlohmann::json(std::string(kChannelMessageMissingText)));
+    return;
+  }
+  if (auto* bytes = std::get_if<Bytes>(&*message))
+    handle.resolve_bytes(std::move(*bytes));
+  else
+    handle.resolve(std::move(std::get<nlohmann::json>(*message)));
+}
+
+}  // namespace appshell::windowshell

@@ -1,0 +1,212 @@
+#include "windowshell/bridge/ipc_call.h"
+
+#include <charconv>
+
+#include "base/json_integer.h"
+
+namespace appshell::windowshell {
+namespace {
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Strict: a "%" not followed by two hex digits makes the name unusable.
+std::optional<std::string> percent_decode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      out.push_back(text[i]);
+      continue;
+    }
+    if (i + 2 >= text.size()) return std::nullopt;
+    int hi = hex_digit(text[i + 1]);
+    int lo = hex_digit(text[i + 2]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    out.push_back(static_cast<char>(hi * 16 + lo));
+    i += 2;
+  }
+  return out;
+}
+
+std::optional<std::uint32_t> parse_id(std::string_view text) {
+  std::uint32_t value = 0;
+  if (text.empty()) return std::nullopt;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<std::uint32_t> json_id(const nlohmann::json& object, const char* name) {
+  auto it = object.find(name);
+  if (it == object.end()) return std::nullopt;
+  return json_integer<std::uint32_t>(*it);
+}
+
+bool is_bridge_header(std::string_view name) {
+  return same_header_name(name, kKeyHeader) || same_header_name(name, kCallbackHeader) ||
+         same_header_name(name, kErrorHeader);
+}
+
+}  // namespace
+
+bool same_header_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
+
+const std::string* find_header(const HeaderList& headers, std::string_view name) {
+  for (const auto& [key, value] : headers)
+    if (same_header_name(key, name)) return &value;
+  return nullptr;
+}
+
+ReceivedCall parse_scheme_call(std::string_view url, const HeaderList& headers,
+                               std::span<const std::uint8_t> body) {
+  ReceivedCall received;
+  if (const std::string* key = find_header(headers, kKeyHeader)) received.key = *key;
+
+  if (!url.starts_with(kIpcBase)) {
+    received.call = Error{"not an ipc address"};
+    return received;
+  }
+  std::string_view path = url.substr(kIpcBase.size());
+  path = path.substr(0, path.find_first_of("?#"));
+  auto cmd = percent_decode(path);
+  if (!cmd || cmd->empty()) {
+    received.call = Error{"the address names no command"};
+    return received;
+  }
+
+  const std::string* callback = find_header(headers, kCallbackHeader);
+  const std::string* error = find_header(headers, kErrorHeader);
+  auto callback_id = callback ? parse_id(*callback) : std::nullopt;
+  auto error_id = error ? parse_id(*error) : std::nullopt;
+  if (!callback_id || !error_id) {
+    received.call = Error{"the call carries no callback ids"};
+    return received;
+  }
+
+  IpcCall call;
+  call.cmd = std::move(*cmd);
+  call.callback = *callback_id;
+  call.error = *error_id;
+  const std::string* type = find_header(headers, "Content-Type");
+  if (type && type->starts_with("application/octet-stream")) {
+    call.payload = Bytes(body.begin(), body.end());
+  } else if (body.empty()) {
+    call.payload = nlohmann::json::object();
+  } else {
+    auto parsed = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
+    if (parsed.is_discarded()) {
+      received.call = Error{"the call's body is not JSON"};
+      return received;
+    }
+    call.payload = std::move(parsed);
+  }
+  for (const auto& [name, value] : headers)
+    if (!is_bridge_header(name)) call.headers.emplace_back(name, value);
+  received.call = std::move(call);
+  return received;
+}
+
+ReceivedCall parse_message_call(std::string_view text) {
+  ReceivedCall received;
+  auto message = nlohmann::json::parse(text, nullptr, false);
+  if (message.is_discarded() || !message.is_object()) {
+    received.call = Error{"the message is not a JSON object"};
+    return received;
+  }
+  if (auto key = message.find(kMessageKeyField); key != message.end() && key->is_string())
+    received.key = key->get<std::string>();
+
+  auto cmd = message.find("cmd");
+  if (cmd == message.end() || !cmd->is_string() || cmd->get_ref<const std::string&>().empty()) {
+    received.call = Error{"the message names no command"};
+    return received;
+  }
+  auto callback_id = json_id(message, "callback");
+  auto error_id = json_id(message, "error");
+  if (!callback_id || !error_id) {
+    received.call = Error{"the call carries no callback ids"};
+    return received;
+  }
+
+  IpcCall call;
+  call.cmd = cmd->get<std::string>();
+  call.callback = *callback_id;
+  call.error = *error_id;
+  if (auto payload = message.find("payload"); payload != message.end() && !payload->is_null())
+    call.payload = std::move(*payload);
+  if (auto options = message.find("options"); options != message.end() && options->is_object()) {
+    if (auto hs = options->find("headers"); hs != options->end() && hs->is_object()) {
+      for (const auto& [name, value] : hs->items())
+        if (value.is_string() && !is_bridge_header(name))
+          call.headers.emplace_back(name, value.get<std::string>());
+    }
+  }
+  received.call = std::move(call);
+  return received;
+}
+
+std::string json_text(const nlohmann::json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+SchemeAnswer encode_scheme_answer(CallAnswer answer) {
+  SchemeAnswer out;
+  out.status = answer.success ? 200 : 400;
+  std::string type;
+  if (auto* json = std::get_if<nlohmann::json>(&answer.value)) {
+    type = "application/json";
+    std::string text = json_text(*json);
+    out.body.assign(text.begin(), text.end());
+  } else if (auto* text = std::get_if<std::string>(&answer.value)) {
+    type = "text/plain";
+    out.body.assign(text->begin(), text->end());
+  } else {
+    type = "application/octet-stream";
+    out.body = std::move(std::get<Bytes>(answer.value));
+  }
+  out.headers = {{"Content-Type", std::move(type)}, {"Access-Control-Allow-Origin", "*"}};
+  return out;
+}
+
+SchemeAnswer malformed_call_answer(std::string_view reason) {
+  return encode_scheme_answer({false, std::string(reason)});
+}
+
+std::string script_value(const CallAnswer& answer) {
+  if (auto* json = std::get_if<nlohmann::json>(&answer.value)) return json_text(*json);
+  if (auto* text = std::get_if<std::string>(&answer.value)) return json_text(*text);
+  const Bytes& bytes = std::get<Bytes>(answer.value);
+  std::string out = "new Uint8Array([";
+  out.reserve(out.size() + bytes.size() * 4 + 16);
+  char digits[4];
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i) out.push_back(',');
+    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, bytes[i]);
+    out.append(digits, end);
+  }
+  out += "]).buffer";
+  return out;
+}
+
+std::string callback_script(std::uint32_t id, std::string_view value_expression) {
+  std::string script = "window.__APPSHELL_INTERNALS__&&window.__APPSHELL_INTERNALS__.runCallback(";
+  script += std::to_string(id);
+  script += ',';
+  script += value_expression;
+  script += ')';
+  return script;
+}
+
+}  // namespace appshell::windowshell
