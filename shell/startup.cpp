@@ -7,7 +7,7 @@
 #include "shell/command_dispatcher.h"
 #include "shell/modules/module_list.h"
 #include "shell/setup_hook.h"
-#include "windowshell/gtk/gtk_backend.h"
+#include "windowshell/platform_backend.h"
 
 namespace appshell::shell {
 
@@ -34,7 +34,7 @@ int run_shell(context::AssetBundle bundle, const StartupSeam* seam) {
 
   context::ApplicationContext context = context::build_context_on_context_thread(std::move(bundle));
 
-  auto result = std::move(builder).run_app(std::move(context), windowshell::gtk::make_backend());
+  auto result = std::move(builder).run_app(std::move(context), windowshell::make_platform_backend());
   if (!result) fail_startup("error while running the application: " + result.error());
   return result.value();
 }

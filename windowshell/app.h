@@ -4,7 +4,7 @@
 //   AppBuilder builder = AppBuilder::with_defaults();   // draws the per-run key
 //   builder.register_module(...);                        // extension modules, in order
 //   builder.set_setup_hook(...).set_command_dispatcher(...);
-//   builder.run_app(std::move(context), gtk::make_backend());
+//   builder.run_app(std::move(context), make_platform_backend());
 //
 // run_app appends the built-in modules after the extension modules, registers the
 // app scheme ("appshell", served by context::serve_app_request), calls

@@ -26,8 +26,6 @@ class NativeWebview {
   virtual std::string url() const = 0;
   virtual Result<void> set_zoom(double level) = 0;
   virtual Result<void> toggle_devtools() = 0;
-  // The toolkit's own object (WebKitWebView* in the GTK backend), for backend code.
-  virtual void* toolkit_handle() = 0;
 };
 
 class NativeWindow {

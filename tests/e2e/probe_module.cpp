@@ -14,7 +14,7 @@
 #include "windowshell/bridge/channel.h"
 #include "windowshell/command_table.h"
 #include "windowshell/task_runtime.h"
-#include "windowshell/gtk/gtk_backend.h"
+#include "windowshell/gtk/testing_access.h"
 
 namespace appshell::e2e {
 

@@ -19,7 +19,7 @@
 #include "tests/e2e/pagescripts_probe.h"
 #include "tests/e2e/probe_module.h"
 #include "tools/bundle_builder.h"
-#include "windowshell/gtk/gtk_backend.h"
+#include "windowshell/gtk/testing_access.h"
 
 namespace {
 

@@ -22,7 +22,6 @@ class FakeWebview final : public NativeWebview {
     return {};
   }
   Result<void> toggle_devtools() override { return {}; }
-  void* toolkit_handle() override { return nullptr; }
 
   std::string start_url;
   double zoom = 1;

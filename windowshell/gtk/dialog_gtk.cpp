@@ -4,14 +4,14 @@
 
 #include <filesystem>
 
-#include "windowshell/gtk/gtk_backend.h"
+#include "windowshell/gtk/gtk_internal.h"
 
 namespace appshell::windowshell::gtk {
 namespace {
 
 GtkWindow* toplevel_of(const Webview* parent) {
   if (parent == nullptr) return nullptr;
-  WebKitWebView* view = web_view_of(*parent);
+  WebKitWebView* view = view_of(parent->native());
   if (view == nullptr) return nullptr;
   GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
   return gtk_widget_is_toplevel(top) && GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "windowshell/gtk/gtk_backend.h"
 #include "windowshell/gtk/gtk_internal.h"
+#include "windowshell/platform_backend.h"
 
 namespace appshell::windowshell::gtk {
 
@@ -53,12 +53,6 @@ struct GtkBackend::SchemeEntry {
   std::shared_ptr<NativeSchemeHandler> handler;
 };
 
-std::unique_ptr<Backend> make_backend() { return std::make_unique<GtkBackend>(); }
-
-WebKitWebView* web_view_of(const Webview& webview) {
-  NativeWebview* native = webview.native();
-  return native ? static_cast<WebKitWebView*>(native->toolkit_handle()) : nullptr;
-}
 
 GtkBackend::GtkBackend() = default;
 
@@ -240,3 +234,9 @@ void GtkBackend::window_closed() {
 }
 
 }  // namespace appshell::windowshell::gtk
+
+namespace appshell::windowshell {
+
+std::unique_ptr<Backend> make_platform_backend() { return std::make_unique<gtk::GtkBackend>(); }
+
+}  // namespace appshell::windowshell

@@ -24,13 +24,18 @@ class GtkNativeWebview final : public NativeWebview {
   std::string url() const override;
   Result<void> set_zoom(double level) override;
   Result<void> toggle_devtools() override;
-  void* toolkit_handle() override { return view_; }
   WebKitWebView* view() const { return view_; }
 
  private:
   WebKitWebView* view_;
   bool inspector_open_ = false;
 };
+
+// The WebKitWebView of one of this backend's web views; null for none.
+inline WebKitWebView* view_of(const NativeWebview* native) {
+  const auto* gtk = dynamic_cast<const GtkNativeWebview*>(native);
+  return gtk ? gtk->view() : nullptr;
+}
 
 // A labelled window: a toplevel GtkWindow holding one WebKitWebView.
 class GtkNativeWindow final : public NativeWindow {

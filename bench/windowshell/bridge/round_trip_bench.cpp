@@ -19,7 +19,7 @@
 #include "tools/bundle_builder.h"
 #include "windowshell/app.h"
 #include "windowshell/bridge/channel.h"
-#include "windowshell/gtk/gtk_backend.h"
+#include "windowshell/gtk/testing_access.h"
 #include "windowshell/task_runtime.h"
 
 namespace {
