@@ -10,6 +10,7 @@
 
 #include "context/application_context.h"
 #include "base/result.h"
+#include "windowshell/dialogs.h"
 #include "windowshell/geometry.h"
 #include "windowshell/scheme.h"
 #include "windowshell/window_builder.h"
@@ -120,6 +121,14 @@ class Backend {
   // Any thread. Queues `job` for the main thread; false when the loop is gone (the
   // job is then released without running).
   virtual bool post(std::function<void()> job) = 0;
+
+  // Native dialogs. Each shows its dialog without blocking and calls `done` once, on
+  // the main thread, when the user has answered. `parent` is the calling web view, or
+  // null: the dialog then belongs to no window.
+  virtual void choose_open(const NativeWebview* parent, const OpenDialogRequest& request, OpenDialogDone done) = 0;
+  virtual void choose_save(const NativeWebview* parent, const SaveDialogRequest& request, SaveDialogDone done) = 0;
+  virtual void show_message(const NativeWebview* parent, const MessageDialogRequest& request,
+                            MessageDialogDone done) = 0;
 };
 
 }  // namespace appshell::windowshell

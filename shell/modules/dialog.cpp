@@ -59,6 +59,11 @@ Result<Request> common_request(const nlohmann::json& options, std::string_view c
 // The backend's `done` must be copyable; the call handle is not.
 using SharedCall = std::shared_ptr<windowshell::CallHandle>;
 
+// Read on the main thread: null once the web view is gone.
+const windowshell::NativeWebview* native_of(const std::shared_ptr<windowshell::Webview>& webview) {
+  return webview ? webview->native() : nullptr;
+}
+
 }  // namespace
 
 Result<OpenDialogRequest> open_dialog_request(const nlohmann::json& args) {
@@ -150,8 +155,7 @@ windowshell::Module make_dialog_module(DialogModuleOptions options) {
       if (app != nullptr) app->post_to_main(std::move(job));
     };
   }
-  module.commands = [backend = std::move(options.backend),
-                     run_on_main = std::move(options.run_on_main)](windowshell::Invocation&& invocation) {
+  module.commands = [run_on_main = std::move(options.run_on_main)](windowshell::Invocation&& invocation) {
     const std::string& command = invocation.module_command;
     if (command != "open" && command != "save" && command != "message") return false;
     const nlohmann::json& args = invocation.json_args();
@@ -164,10 +168,11 @@ windowshell::Module make_dialog_module(DialogModuleOptions options) {
         call->reject_text(request.error());
         return true;
       }
-      run_on_main(invocation.app, [backend, parent, call, request = std::move(*request)] {
-        backend->choose_open(parent, request, [call, request](std::optional<std::vector<std::string>> chosen) {
-          call->resolve(open_dialog_answer(request, chosen));
-        });
+      run_on_main(invocation.app, [app = invocation.app, parent, call, request = std::move(*request)] {
+        app->backend().choose_open(native_of(parent), request,
+                                   [call, request](std::optional<std::vector<std::string>> chosen) {
+                                     call->resolve(open_dialog_answer(request, chosen));
+                                   });
       });
     } else if (command == "save") {
       Result<SaveDialogRequest> request = save_dialog_request(args);
@@ -175,8 +180,8 @@ windowshell::Module make_dialog_module(DialogModuleOptions options) {
         call->reject_text(request.error());
         return true;
       }
-      run_on_main(invocation.app, [backend, parent, call, request = std::move(*request)] {
-        backend->choose_save(parent, request, [call](std::optional<std::string> chosen) {
+      run_on_main(invocation.app, [app = invocation.app, parent, call, request = std::move(*request)] {
+        app->backend().choose_save(native_of(parent), request, [call](std::optional<std::string> chosen) {
           call->resolve(save_dialog_answer(chosen));
         });
       });
@@ -186,8 +191,8 @@ windowshell::Module make_dialog_module(DialogModuleOptions options) {
         call->reject_text(request.error());
         return true;
       }
-      run_on_main(invocation.app, [backend, parent, call, request = std::move(*request)] {
-        backend->show_message(parent, request, [call](bool first) { call->resolve(first); });
+      run_on_main(invocation.app, [app = invocation.app, parent, call, request = std::move(*request)] {
+        app->backend().show_message(native_of(parent), request, [call](bool first) { call->resolve(first); });
       });
     }
     return true;

@@ -1,6 +1,6 @@
 #pragma once
 // The extension modules of this program as main registers them: each made with
-// the running system's facts, its page script and the toolkit's dialogs.
+// the running system's facts and its page script.
 #include <string>
 
 #include "windowshell/module.h"

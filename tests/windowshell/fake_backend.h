@@ -1,12 +1,14 @@
 #pragma once
 // A backend without a display for tests of the core: its event loop runs posted jobs
-// on the calling thread until quit; windows are records of what was asked.
+// on the calling thread until quit; windows and dialogs are records of what was asked.
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "windowshell/backend.h"
@@ -94,6 +96,11 @@ struct FakeLog {
   int ready_calls = 0;
   bool fail_create = false;
   bool fail_init = false;
+  // The dialogs asked for, in order; each is answered at once with the answer below.
+  std::vector<std::variant<OpenDialogRequest, SaveDialogRequest, MessageDialogRequest>> dialogs;
+  std::optional<std::vector<std::string>> open_answer;
+  std::optional<std::string> save_answer;
+  bool message_answer = false;
 };
 
 class FakeBackend final : public Backend {
@@ -151,6 +158,18 @@ class FakeBackend final : public Backend {
     jobs_.push_back(std::move(job));
     wake_.notify_all();
     return true;
+  }
+  void choose_open(const NativeWebview*, const OpenDialogRequest& request, OpenDialogDone done) override {
+    log_->dialogs.emplace_back(request);
+    done(log_->open_answer);
+  }
+  void choose_save(const NativeWebview*, const SaveDialogRequest& request, SaveDialogDone done) override {
+    log_->dialogs.emplace_back(request);
+    done(log_->save_answer);
+  }
+  void show_message(const NativeWebview*, const MessageDialogRequest& request, MessageDialogDone done) override {
+    log_->dialogs.emplace_back(request);
+    done(log_->message_answer);
   }
 
   BackendHost* host_ = nullptr;

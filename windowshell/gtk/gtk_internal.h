@@ -110,6 +110,9 @@ class GtkBackend final : public Backend {
   Result<int> run(std::function<void()> ready) override;
   void quit(int code) override;
   bool post(std::function<void()> job) override;
+  void choose_open(const NativeWebview* parent, const OpenDialogRequest& request, OpenDialogDone done) override;
+  void choose_save(const NativeWebview* parent, const SaveDialogRequest& request, SaveDialogDone done) override;
+  void show_message(const NativeWebview* parent, const MessageDialogRequest& request, MessageDialogDone done) override;
 
   WebKitWebContext* web_context() const { return context_; }
   BackendHost& host() { return *host_; }

@@ -1,11 +1,13 @@
-// The dialog module's reading of the page's arguments and its answers, with a
-// backend that stands in for the toolkit's dialogs.
+// The dialog module's reading of the page's arguments and its answers, on a
+// backend without a display that answers the dialogs as the test chose.
 #include "shell/modules/dialog.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "tests/shell/modules/module_test_call.h"
+#include "tests/windowshell/fake_backend.h"
+#include "windowshell/app.h"
 
 namespace appshell::shell {
 namespace {
@@ -87,65 +89,65 @@ TEST(DialogAnswers, AreNullOnCancelAndAListOnlyForMultiple) {
   EXPECT_EQ(save_dialog_answer("/s"), "/s");
 }
 
-// Answers at once with what the test chose, and remembers what it was asked.
-class ScriptedBackend : public DialogBackend {
- public:
-  void choose_open(const std::shared_ptr<windowshell::Webview>&, const OpenDialogRequest& request,
-                   std::function<void(std::optional<std::vector<std::string>>)> done) override {
-    asked.push_back("open:" + request.title.value_or(""));
-    done(open_answer);
+// What the backend was asked, one line per dialog: its kind and its title or message.
+std::vector<std::string> asked(const windowshell::testing::FakeLog& log) {
+  std::vector<std::string> out;
+  for (const auto& dialog : log.dialogs) {
+    if (const auto* open = std::get_if<OpenDialogRequest>(&dialog)) out.push_back("open:" + open->title.value_or(""));
+    if (const auto* save = std::get_if<SaveDialogRequest>(&dialog)) out.push_back("save:" + save->title.value_or(""));
+    if (const auto* message = std::get_if<MessageDialogRequest>(&dialog)) out.push_back("message:" + message->message);
   }
-  void choose_save(const std::shared_ptr<windowshell::Webview>&, const SaveDialogRequest& request,
-                   std::function<void(std::optional<std::string>)> done) override {
-    asked.push_back("save:" + request.title.value_or(""));
-    done(save_answer);
-  }
-  void show_message(const std::shared_ptr<windowshell::Webview>&, const MessageDialogRequest& request,
-                    std::function<void(bool)> done) override {
-    asked.push_back("message:" + request.message);
-    done(message_answer);
-  }
-
-  std::vector<std::string> asked;
-  std::optional<std::vector<std::string>> open_answer;
-  std::optional<std::string> save_answer;
-  bool message_answer = false;
-};
+  return out;
+}
 
 TEST(DialogModule, RunsEachDialogOnTheMainThreadAndAnswersThePage) {
-  auto backend = std::make_shared<ScriptedBackend>();
+  auto log = std::make_shared<windowshell::testing::FakeLog>();
+  windowshell::App app({}, windowshell::RunKey{}, {}, nullptr,
+                       std::make_unique<windowshell::testing::FakeBackend>(log));
   int main_thread_jobs = 0;
   windowshell::Module module = make_dialog_module(
-      {backend, [&](windowshell::App*, std::function<void()> job) { ++main_thread_jobs, job(); }, "alerts"});
+      {[&](windowshell::App* on, std::function<void()> job) {
+         EXPECT_EQ(on, &app);
+         ++main_thread_jobs;
+         job();
+       },
+       "alerts"});
   EXPECT_EQ(module.name, "dialog");
   EXPECT_EQ(module.page_script, "alerts");
+  // A call as the call intake makes it in this app.
+  auto in_app = [&app](windowshell::Invocation invocation) {
+    invocation.app = &app;
+    return invocation;
+  };
 
-  backend->open_answer = std::vector<std::string>{"/x/y.png"};
+  log->open_answer = std::vector<std::string>{"/x/y.png"};
   testing::CapturedCall open;
-  ASSERT_TRUE(module.commands(open.invocation("dialog", "open", {{"options", {{"title", "T"}}}})));
+  ASSERT_TRUE(module.commands(in_app(open.invocation("dialog", "open", {{"options", {{"title", "T"}}}}))));
   EXPECT_TRUE(testing::resolved_with(open.wait(), "/x/y.png"));
 
   testing::CapturedCall save;
-  ASSERT_TRUE(module.commands(save.invocation("dialog", "save", nlohmann::json::object())));
+  ASSERT_TRUE(module.commands(in_app(save.invocation("dialog", "save", nlohmann::json::object()))));
   EXPECT_TRUE(testing::resolved_with(save.wait(), nullptr));
 
-  backend->message_answer = true;
+  log->message_answer = true;
   testing::CapturedCall message;
-  ASSERT_TRUE(module.commands(message.invocation("dialog", "message", {{"message", "Sure?"}, {"buttons", "YesNo"}})));
+  ASSERT_TRUE(
+      module.commands(in_app(message.invocation("dialog", "message", {{"message", "Sure?"}, {"buttons", "YesNo"}}))));
   EXPECT_TRUE(testing::resolved_with(message.wait(), true));
 
-  EXPECT_THAT(backend->asked, ::testing::ElementsAre("open:T", "save:", "message:Sure?"));
+  EXPECT_THAT(asked(*log), ::testing::ElementsAre("open:T", "save:", "message:Sure?"));
   EXPECT_EQ(main_thread_jobs, 3);
 
   // A bad argument is answered without showing anything.
   testing::CapturedCall bad;
-  ASSERT_TRUE(module.commands(bad.invocation("dialog", "message", {{"message", nullptr}})));
+  ASSERT_TRUE(module.commands(in_app(bad.invocation("dialog", "message", {{"message", nullptr}}))));
   EXPECT_TRUE(testing::rejection_text(bad.wait()).has_value());
   EXPECT_EQ(main_thread_jobs, 3);
+  EXPECT_EQ(log->dialogs.size(), 3u);
 
   // "confirm" is the page's confirm, not a command of the module.
   testing::CapturedCall confirm;
-  EXPECT_FALSE(module.commands(confirm.invocation("dialog", "confirm", {{"message", "x"}})));
+  EXPECT_FALSE(module.commands(in_app(confirm.invocation("dialog", "confirm", {{"message", "x"}}))));
 }
 
 }  // namespace
