@@ -13,7 +13,7 @@ namespace appshell::shell {
 
 int run_shell(context::AssetBundle bundle, const StartupSeam* seam) {
   windowshell::AppBuilder builder = windowshell::AppBuilder::with_defaults();
-  register_extension_modules(builder);
+  register_extension_modules(builder, seam ? seam->opener : std::string());
   if (seam && seam->after_modules) seam->after_modules(builder);
   windowshell::SetupHook hook = setup_hook;
   if (seam && seam->before_setup) {

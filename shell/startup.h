@@ -3,6 +3,7 @@
 // the eight modules, setup hook and dispatcher, the context on its own thread,
 // run_app. Every fatal case writes its message to the error stream and aborts.
 #include <functional>
+#include <string>
 
 #include "context/asset_bundle.h"
 #include "windowshell/app.h"
@@ -18,6 +19,9 @@ struct StartupSeam {
   // Test-only shell commands (names without "plugin:"), tried before the shell's own
   // dispatcher; answers false, leaving the call untouched, for names it does not know.
   windowshell::CommandDispatcher test_commands;
+  // The program the shell module hands addresses to, in place of the system's
+  // opener; empty: the system's.
+  std::string opener;
 };
 
 // Runs the shell on the calling (main) thread; answers the exit code of the loop.

@@ -1,5 +1,7 @@
 #include "shell/modules/module_list.h"
 
+#include <utility>
+
 #include "shell/modules/module_registrations.h"
 #include "shell/modules/oauth.h"
 
@@ -25,14 +27,14 @@ windowshell::Module window_state_module() {
 
 }  // namespace
 
-void register_extension_modules(windowshell::AppBuilder& builder) {
+void register_extension_modules(windowshell::AppBuilder& builder, std::string opener) {
   builder.register_module(make_oauth_module());
   builder.register_module(fs_module_for_this_program());
   builder.register_module(dialog_module_for_this_program());
   builder.register_module(os_module_for_this_program());
   builder.register_module(named("updater"));
   builder.register_module(process_module_for_this_program());
-  builder.register_module(shell_module_for_this_program());
+  builder.register_module(shell_module_for_this_program(std::move(opener)));
   builder.register_module(window_state_module());
 }
 

@@ -2,6 +2,7 @@
 // The eight extension modules of the shell, registered in their fixed order:
 // "oauth", "fs", "dialog", "os", "updater", "process", "shell", "window-state".
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "windowshell/app.h"
@@ -12,6 +13,7 @@ namespace appshell::shell {
 inline constexpr std::uint32_t kWindowStateAspects = 63;
 inline constexpr std::string_view kWindowStateFile = ".window-state.json";
 
-void register_extension_modules(windowshell::AppBuilder& builder);
+// A non-empty `opener` replaces the system's opener of the shell module.
+void register_extension_modules(windowshell::AppBuilder& builder, std::string opener = {});
 
 }  // namespace appshell::shell

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <utility>
 
 #include "base/fail_startup.h"
@@ -16,9 +15,6 @@
 
 namespace appshell::shell {
 namespace {
-
-std::mutex opener_mutex;
-std::string opener_for_testing;
 
 [[noreturn]] void fail(const std::string& message) { fail_startup(message); }
 
@@ -47,18 +43,9 @@ windowshell::Module process_module_for_this_program() {
   return make_process_module({{}, std::move(*plan), {}});
 }
 
-windowshell::Module shell_module_for_this_program() {
-  std::string opener;
-  {
-    std::lock_guard lock(opener_mutex);
-    opener = opener_for_testing.empty() ? std::string(windowshell::target_platform().opener) : opener_for_testing;
-  }
+windowshell::Module shell_module_for_this_program(std::string opener) {
+  if (opener.empty()) opener = std::string(windowshell::target_platform().opener);
   return make_shell_module({std::move(opener), std::string(context::page_script("module_shell"))});
-}
-
-void set_opener_for_testing(std::string opener) {
-  std::lock_guard lock(opener_mutex);
-  opener_for_testing = std::move(opener);
 }
 
 }  // namespace appshell::shell

@@ -12,11 +12,7 @@ windowshell::Module dialog_module_for_this_program();
 // The os facts of the target-platform table and the running system's version text.
 windowshell::Module os_module_for_this_program();
 windowshell::Module process_module_for_this_program();
-// Opens addresses with the target platform's opener.
-windowshell::Module shell_module_for_this_program();
-
-// Test-harness seam: the program that shell modules made afterwards hand addresses
-// to, in place of the system's opener. The executable never calls it.
-void set_opener_for_testing(std::string opener);
+// Opens addresses with `opener`; empty: the target platform's opener.
+windowshell::Module shell_module_for_this_program(std::string opener = {});
 
 }  // namespace appshell::shell

@@ -13,8 +13,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/modules/module_registrations.h"
-
 namespace appshell::e2e {
 namespace {
 
@@ -116,7 +114,7 @@ windowshell::SchemeResponse answer(int status, const json& body) {
 
 }  // namespace
 
-void install_recording_opener() {
+std::string install_recording_opener() {
   std::string pattern = (fs::temp_directory_path() / "shell-probe-opener.XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) {
     std::perror("shell-probe: no folder for the stand-in opener");
@@ -131,7 +129,7 @@ void install_recording_opener() {
                         << "f='" << record_dir().string() << "'/call.$(date +%s%N).$$\n"
                         << "printf '%s\\0' \"$@\" > \"$f.tmp\" && mv \"$f.tmp\" \"$f\"\n";
   fs::permissions(script, fs::perms::owner_all);
-  shell::set_opener_for_testing(script.string());
+  return script.string();
 }
 
 bool answer_pagescripts_probe(const std::string& path, const std::map<std::string, std::string>& query,

@@ -15,9 +15,8 @@
 
 namespace appshell::e2e {
 
-// Makes shell modules made afterwards hand their addresses to the stand-in. Call
-// before the shell registers its modules.
-void install_recording_opener();
+// Writes the stand-in and answers its path, the opener for the start-up seam.
+std::string install_recording_opener();
 
 // Answers the paths above (main thread); false for any other path.
 bool answer_pagescripts_probe(const std::string& path, const std::map<std::string, std::string>& query,

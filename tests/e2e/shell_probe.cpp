@@ -95,10 +95,10 @@ int main(int argc, char** argv) {
     return 3;
   }
   run.script = read_file(script);
-  appshell::e2e::install_recording_opener();
   appshell::tools::BuiltBundle bundle = appshell::tools::build_bundle_from_folder(dist);
 
   appshell::shell::StartupSeam seam;
+  seam.opener = appshell::e2e::install_recording_opener();
   seam.after_modules = [](appshell::windowshell::AppBuilder& builder) {
     builder.register_module(appshell::e2e::probe_module());
   };
