@@ -1,12 +1,7 @@
 #include "shell/loopback/listening_socket.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <system_error>
-#include <thread>
-
-#include "base/os_error.h"
 #include "base/system/syscalls.h"
+#include "base/system/thread.h"
 #include "shell/loopback/success_page.h"
 
 namespace appshell::shell {
@@ -41,13 +36,7 @@ Result<std::uint16_t> start_listener(const ListenerConfig& config, EmitFn emit) 
   const std::uint16_t port = bound->port;
 
   ListenerState state{std::move(bound->socket), port, config.response, std::move(emit)};
-  try {
-    std::thread(listener_thread_main, std::move(state)).detach();
-  } catch (const std::system_error& error) {
-    std::fprintf(stderr, "failed to spawn thread: %s\n",
-                 os_error_text(error.code().value()).c_str());
-    std::abort();
-  }
+  start_thread_or_abort(listener_thread_main, std::move(state)).detach();
   return port;
 }
 
