@@ -40,7 +40,7 @@ Result<std::uint16_t> start_listener(const ListenerConfig& config, EmitFn emit) 
   return port;
 }
 
-Result<std::uint16_t> open_listener_and_start(EmitFn emit) {
+Result<std::uint16_t> start_default_listener(EmitFn emit) {
   return start_listener(default_listener_config(), std::move(emit));
 }
 
