@@ -30,7 +30,7 @@ void oauth_listener_loop(ListenerState& state) {
   std::string address;
   for (;;) {
     Result<UniqueFd> accepted = accept_connection(state.socket.get());
-    if (!accepted) continue;  // every accept failure: accept again
+    if (!accepted) continue;  // any failure but EINTR (retried inside): accept again at once
     ServeOutcome served = serve_loopback_request(std::move(*accepted), state.response, state.port);
     if (served.outcome == LoopbackOutcome::kKeepListening) continue;
     address = std::move(served.address);
