@@ -16,7 +16,7 @@ void start_server_task(windowshell::App* app, windowshell::CallHandle& call) {
   EmitFn emit = [app](std::string_view event, const nlohmann::json& payload) {
     if (app != nullptr) app->emit_event(event, payload);
   };
-  windowshell::settle_with(call, open_listener_and_start(std::move(emit)));
+  windowshell::settle_with(call, start_default_listener(std::move(emit)));
 }
 
 }  // namespace

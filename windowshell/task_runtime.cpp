@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "base/os_error.h"
+#include "base/system/thread.h"
 
 namespace appshell::windowshell {
 
@@ -12,12 +13,7 @@ TaskRuntime::TaskRuntime(std::size_t workers) {
   if (workers == 0) workers = 1;
   workers_.reserve(workers);
   for (std::size_t i = 0; i < workers; ++i) {
-    try {
-      workers_.emplace_back([this] { work(); });
-    } catch (const std::system_error& e) {
-      std::fprintf(stderr, "failed to spawn thread: %s\n", os_error_text(e.code().value()).c_str());
-      std::abort();
-    }
+    workers_.push_back(start_thread_or_abort([this] { work(); }));
   }
 }
 

@@ -4,9 +4,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <cerrno>
-
 #include "base/os_error.h"
+#include "base/system/syscalls.h"
 
 extern char** environ;
 
@@ -83,10 +82,9 @@ Result<pid_t> spawn_program(const std::string& program, const std::vector<std::s
 }
 
 Result<int> wait_for_exit(pid_t pid) {
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return Error{os_error_text(errno)};
-  }
+  const Result<int> waited = wait_pid(pid);
+  if (!waited) return Error{waited.error()};
+  const int status = *waited;
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return Error{"ended by signal " + std::to_string(WTERMSIG(status))};
   return Error{"ended with status " + std::to_string(status)};

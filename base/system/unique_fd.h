@@ -1,11 +1,7 @@
 #pragma once
-// Owns one file descriptor and closes it exactly once; writes all of a buffer to one.
-#include <sys/socket.h>
+// Owns one file descriptor and closes it exactly once.
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstddef>
-#include <string_view>
 #include <utility>
 
 namespace appshell {
@@ -36,26 +32,5 @@ class UniqueFd {
  private:
   int fd_ = -1;
 };
-
-// How write_all hands its bytes over: write(2) for a file, send(2) with
-// MSG_NOSIGNAL for a socket, so a peer that has gone away fails the write with
-// EPIPE rather than raising SIGPIPE.
-enum class WriteTo { kFile, kSocket };
-
-// Writes every byte of `bytes` to `fd`: a call may take less than it is given,
-// and one interrupted by a signal (EINTR) is made again. Returns 0 once all is
-// out, or the errno of the call that failed.
-inline int write_all(int fd, std::string_view bytes, WriteTo to = WriteTo::kFile) {
-  while (!bytes.empty()) {
-    const ssize_t written = to == WriteTo::kSocket ? ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL)
-                                                   : ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return 0;
-}
 
 }  // namespace appshell

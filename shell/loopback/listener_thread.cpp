@@ -1,9 +1,8 @@
 #include "shell/loopback/listener_thread.h"
 
-#include <sys/socket.h>
-
 #include <array>
-#include <cerrno>
+
+#include "base/system/syscalls.h"
 
 namespace appshell::shell {
 namespace {
@@ -17,11 +16,8 @@ void write_reply(int fd, std::string_view bytes) { (void)write_all(fd, bytes, Wr
 ServeOutcome serve_loopback_request(UniqueFd connection, std::string_view response,
                                     std::uint16_t port) {
   std::array<char, kLoopbackBufferSize> buffer{};
-  ssize_t received;
-  do {
-    received = ::recv(connection.get(), buffer.data(), buffer.size(), 0);
-  } while (received < 0 && errno == EINTR);
   // A failed read leaves the buffer zero-filled, which parses as malformed.
+  (void)recv_some(connection.get(), buffer);
 
   LoopbackDecision decision =
       decide_loopback_request(std::string_view(buffer.data(), buffer.size()), response, port);
@@ -33,9 +29,9 @@ ServeOutcome serve_loopback_request(UniqueFd connection, std::string_view respon
 void oauth_listener_loop(ListenerState& state) {
   std::string address;
   for (;;) {
-    const int accepted = ::accept4(state.socket.get(), nullptr, nullptr, SOCK_CLOEXEC);
-    if (accepted < 0) continue;  // EINTR and every other accept failure: accept again
-    ServeOutcome served = serve_loopback_request(UniqueFd(accepted), state.response, state.port);
+    Result<UniqueFd> accepted = accept_connection(state.socket.get());
+    if (!accepted) continue;  // any failure but EINTR (retried inside): accept again at once
+    ServeOutcome served = serve_loopback_request(std::move(*accepted), state.response, state.port);
     if (served.outcome == LoopbackOutcome::kKeepListening) continue;
     address = std::move(served.address);
     break;

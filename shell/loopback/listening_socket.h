@@ -36,6 +36,6 @@ Result<BoundListener> open_listening_socket(const ListenerConfig& config);
 Result<std::uint16_t> start_listener(const ListenerConfig& config, EmitFn emit);
 
 // start_listener with default_listener_config().
-Result<std::uint16_t> open_listener_and_start(EmitFn emit);
+Result<std::uint16_t> start_default_listener(EmitFn emit);
 
 }  // namespace appshell::shell

@@ -19,7 +19,7 @@ constexpr std::string_view kHeadTag = "<head>";
 
 std::string_view success_page() { return kSuccessPage; }
 
-std::string callback_script(std::string_view host, std::uint16_t port) {
+std::string full_url_callback_script(std::string_view host, std::uint16_t port) {
   std::string script = "<script>fetch(\"http://";
   script += host;
   script += ':';
@@ -29,7 +29,7 @@ std::string callback_script(std::string_view host, std::uint16_t port) {
 }
 
 std::string page_with_callback(std::string_view page, std::string_view host, std::uint16_t port) {
-  const std::string script = callback_script(host, port);
+  const std::string script = full_url_callback_script(host, port);
   std::string body;
   body.reserve(page.size() + script.size());
   std::size_t from = 0;

@@ -1,32 +1,23 @@
 #include "shell/modules/fs.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <memory>
 #include <utility>
 
-#include "base/system/unique_fd.h"
-#include "base/os_error.h"
+#include "base/system/syscalls.h"
 #include "shell/modules/module_args.h"
 #include "windowshell/task_runtime.h"
 
 namespace appshell::shell {
 
 Result<void> write_text_file(const std::string& path, std::string_view contents) {
-  int opened = -1;
-  do {
-    opened = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  } while (opened < 0 && errno == EINTR);
-  if (opened < 0) return Error{os_error_text(errno)};
-  UniqueFd fd(opened);
-
+  Result<UniqueFd> fd = open_file(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (!fd) return Error{fd.error()};
   // A failed write closes the file as fd goes.
-  if (const int error = write_all(fd.get(), contents); error != 0) return Error{os_error_text(error)};
+  if (Result<void> written = write_all(fd->get(), contents); !written) return written;
   // A full disk or a network file system may report the failure only here.
-  if (::close(fd.release()) != 0 && errno != EINTR) return Error{os_error_text(errno)};
-  return {};
+  return close_file(std::move(*fd));
 }
 
 Result<WriteTextFileArgs> write_text_file_arguments(const nlohmann::json& args) {

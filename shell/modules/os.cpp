@@ -1,10 +1,5 @@
 #include "shell/modules/os.h"
 
-#include <sys/utsname.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -12,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "base/os_error.h"
+#include "base/system/syscalls.h"
 
 namespace appshell::shell {
 namespace {
@@ -52,9 +47,9 @@ std::string unquote(std::string_view value) {
 }
 
 std::optional<std::string> uname_release() {
-  utsname names{};
-  if (::uname(&names) != 0 || names.release[0] == '\0') return std::nullopt;
-  return std::string(names.release);
+  Result<std::string> release = kernel_release();
+  if (!release || release->empty()) return std::nullopt;
+  return std::move(*release);
 }
 
 }  // namespace
@@ -111,11 +106,7 @@ std::optional<std::string> locale_from_environment(const std::function<const cha
   return tag;
 }
 
-Result<std::string> host_name() {
-  char buffer[HOST_NAME_MAX + 1] = {};
-  if (::gethostname(buffer, sizeof buffer - 1) != 0) return Error{os_error_text(errno)};
-  return std::string(buffer);
-}
+Result<std::string> host_name() { return system_host_name(); }
 
 std::string os_facts_json(const OsFacts& facts) {
   nlohmann::ordered_json object;

@@ -1,9 +1,5 @@
 #include "shell/modules/process.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
 #include <cstdint>
 #include <fstream>
 #include <optional>
@@ -11,9 +7,9 @@
 #include <utility>
 
 #include "base/json_integer.h"
-#include "base/os_error.h"
 #include "shell/modules/module_args.h"
 #include "base/system/spawn.h"
+#include "base/system/syscalls.h"
 #include "windowshell/app.h"
 
 namespace appshell::shell {
@@ -31,10 +27,9 @@ std::vector<std::string> split_command_line(std::string_view bytes) {
 
 Result<RestartPlan> current_restart_plan() {
   RestartPlan plan;
-  char path[PATH_MAX + 1] = {};
-  const ssize_t length = ::readlink("/proc/self/exe", path, PATH_MAX);
-  if (length < 0) return Error{os_error_text(errno)};
-  plan.executable.assign(path, static_cast<std::size_t>(length));
+  Result<std::string> executable = read_link("/proc/self/exe");
+  if (!executable) return Error{executable.error()};
+  plan.executable = std::move(*executable);
 
   std::ifstream in("/proc/self/cmdline", std::ios::binary);
   if (!in) return Error{"cannot read the program's arguments"};

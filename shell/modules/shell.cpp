@@ -1,13 +1,11 @@
 #include "shell/modules/shell.h"
 
 #include <array>
-#include <cstdio>
-#include <cstdlib>
-#include <thread>
 #include <utility>
 
 #include "shell/modules/module_args.h"
 #include "base/system/spawn.h"
+#include "base/system/thread.h"
 
 namespace appshell::shell {
 namespace {
@@ -25,12 +23,7 @@ bool starts_with_non_terminator(std::string_view rest) {
 // Runs `job` on a thread of its own; no thread for a command is fatal.
 template <typename Job>
 void run_detached(Job job) {
-  try {
-    std::thread(std::move(job)).detach();
-  } catch (const std::system_error& error) {
-    std::fprintf(stderr, "failed to spawn thread: %s\n", error.what());
-    std::abort();
-  }
+  start_thread_or_abort(std::move(job)).detach();
 }
 
 }  // namespace

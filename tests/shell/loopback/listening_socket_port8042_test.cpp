@@ -33,7 +33,7 @@ class LoopbackListener : public ::testing::Test {
   }
 
   void start() {
-    const Result<std::uint16_t> port = open_listener_and_start(EventLog::emitter(log_));
+    const Result<std::uint16_t> port = start_default_listener(EventLog::emitter(log_));
     ASSERT_TRUE(port.ok()) << port.error();
     ASSERT_EQ(*port, kLoopbackPort);
   }
@@ -196,7 +196,7 @@ TEST_F(LoopbackListener, CancelWithoutListenerIsRefused) {
 
 TEST_F(LoopbackListener, SecondStartFindsThePortInUseAndTheFirstGoesOn) {
   start();
-  const Result<std::uint16_t> second = open_listener_and_start(EventLog::emitter(log_));
+  const Result<std::uint16_t> second = start_default_listener(EventLog::emitter(log_));
   ASSERT_FALSE(second.ok());
   EXPECT_EQ(second.error(), "Address already in use (os error 98)");
   EXPECT_EQ(round_trip(kLoopbackPort, "GET / HTTP/1.1\r\n\r\n"), page_reply("127.0.0.1"));

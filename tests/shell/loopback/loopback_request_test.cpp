@@ -38,7 +38,7 @@ TEST(SuccessPage, HasSevenLinesAnd378Bytes) {
 }
 
 TEST(SuccessPage, CallbackScriptGoesAfterEveryHead) {
-  const std::string script = callback_script("localhost", 8042);
+  const std::string script = full_url_callback_script("localhost", 8042);
   EXPECT_EQ(script,
             "<script>fetch(\"http://localhost:8042/cb\",{headers:{\"Full-Url\":"
             "window.location.href}})</script>");
@@ -47,11 +47,11 @@ TEST(SuccessPage, CallbackScriptGoesAfterEveryHead) {
   for (std::string_view host : {"localhost", "127.0.0.1"}) {
     const std::string body = page_with_callback(success_page(), host, 8042);
     EXPECT_EQ(body.size(), 472u);
-    EXPECT_EQ(body, "<html>\n            <head>" + callback_script(host, 8042) +
+    EXPECT_EQ(body, "<html>\n            <head>" + full_url_callback_script(host, 8042) +
                         std::string(success_page().substr(25)));
   }
   EXPECT_EQ(page_with_callback("<head>a<head>", "h", 1),
-            "<head>" + callback_script("h", 1) + "a<head>" + callback_script("h", 1));
+            "<head>" + full_url_callback_script("h", 1) + "a<head>" + full_url_callback_script("h", 1));
   EXPECT_EQ(page_with_callback("no head here", "h", 1), "no head here");
 }
 
