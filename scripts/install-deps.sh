@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the shell and the tests need; a no-op when all are present.
+# Installs the Debian packages the build, the shell, the tests, the fuzz target and the
+# benchmarks need; a no-op when all are present. (clang's libFuzzer runtime is in
+# libclang-rt-dev, which clang only recommends.)
 set -euo pipefail
 packages=(
   cmake g++ pkg-config make
+  clang libclang-rt-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev
   libcurl4-openssl-dev libsodium-dev libarchive-dev libbrotli-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Builds the shell and runs it; under xvfb-run when there is no display.
+# Builds the shell (Release, in build/release) and runs it; under xvfb-run when there is no display.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$root/build" --target velm-app -j"$(nproc)"
+cd "$root"
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+cmake --preset release >/dev/null
+cmake --build --preset release
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  exec "$root/build/velm-app" "$@"
+  exec "$root/build/release/velm-app" "$@"
 else
-  exec xvfb-run -a "$root/build/velm-app" "$@"
+  exec xvfb-run -a "$root/build/release/velm-app" "$@"
 fi

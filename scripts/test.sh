@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Builds everything, runs the fuzz target for a minute when clang is present, then
-# every test (unit tests, end-to-end tests under xvfb-run).
+# Checks that toolkit headers stay in the toolkit's folders, builds the shell and its tests
+# (RelWithDebInfo, in build/test), runs the fuzz target for a minute, then every test
+# (unit tests, end-to-end tests under xvfb-run).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$root/build" -j"$(nproc)"
+cd "$root"
+"$root/scripts/check-layout.sh"
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
+cmake --preset test >/dev/null
+cmake --build --preset test
 "$root/fuzz/run.sh"
-(cd "$root/build" && ctest --output-on-failure -j"$(nproc)")
+(cd "$root/build/test" && ctest --output-on-failure)
