@@ -2,8 +2,8 @@
 # Keeps the toolkit inside windowshell/gtk/, src/ and tests/e2e/:
 #   scripts/check-layout.sh            no other source includes a GTK, GDK, WebKit,
 #                                      JavaScriptCore, libsoup or GLib header;
-#   scripts/check-layout.sh BUILD_DIR  and no unit-test program of base/, context/ or
-#                                      shell/ built there links GTK or WebKitGTK.
+#   scripts/check-layout.sh BUILD_DIR  and no unit-test program (base/, context/,
+#                                      windowshell/, shell/) built there links GTK or WebKitGTK.
 # GLib is forbidden too: no platform-neutral code needs it, and its types and main
 # loop are the toolkit's.
 set -euo pipefail
@@ -47,9 +47,9 @@ if [ $# -gt 0 ]; then
       failed=1
     fi
   done < <(find "$build_dir/tests" -maxdepth 1 -type f -perm -u+x \
-             \( -name 'base-*' -o -name 'context-*' -o -name 'shell-*' \) -print0)
+             \( -name 'base-*' -o -name 'context-*' -o -name 'windowshell-*' -o -name 'shell-*' \) -print0)
   if [ $checked -eq 0 ]; then
-    echo "check-layout: no unit-test programs (base-*, context-*, shell-*) in $build_dir/tests; build them first" >&2
+    echo "check-layout: no unit-test programs (base-*, context-*, windowshell-*, shell-*) in $build_dir/tests; build them first" >&2
     failed=1
   fi
 fi

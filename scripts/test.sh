@@ -11,5 +11,7 @@ export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 cmake --preset test >/dev/null
 cmake --build --preset test
+# The unit tests run without a display: none of their programs may link the toolkit.
+"$root/scripts/check-layout.sh" build/test
 "$root/fuzz/run.sh"
 (cd "$root/build/test" && ctest --output-on-failure)
