@@ -79,15 +79,12 @@ class DialogBackend {
                             const MessageDialogRequest& request, std::function<void(bool)> done) = 0;
 };
 
-// Runs a job on the window shell's main thread.
-using RunOnMain = std::function<void(windowshell::App*, std::function<void()>)>;
-
 struct DialogModuleOptions {
   std::shared_ptr<DialogBackend> backend;
-  RunOnMain run_on_main;  // empty: App::post_to_main
   std::string page_script;  // the page's alert and confirm
 };
 
+// "open", "save" and "message", each on the main thread.
 windowshell::Module make_dialog_module(DialogModuleOptions options);
 
 }  // namespace appshell::shell

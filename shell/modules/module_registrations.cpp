@@ -27,7 +27,7 @@ std::string opener_for_testing;
 windowshell::Module fs_module_for_this_program() { return make_fs_module(); }
 
 windowshell::Module dialog_module_for_this_program() {
-  return make_dialog_module({make_toolkit_dialog_backend(), {}, std::string(context::page_script("module_dialog"))});
+  return make_dialog_module({make_toolkit_dialog_backend(), std::string(context::page_script("module_dialog"))});
 }
 
 windowshell::Module os_module_for_this_program() {

@@ -10,6 +10,8 @@
 namespace appshell::shell {
 namespace {
 
+using windowshell::RunOn;
+
 TEST(DialogRequests, ReadTheOptionsOfOpenAndSave) {
   const nlohmann::json args = {{"options",
                                 {{"title", "Pick"},
@@ -114,38 +116,35 @@ class ScriptedBackend : public DialogBackend {
 
 TEST(DialogModule, RunsEachDialogOnTheMainThreadAndAnswersThePage) {
   auto backend = std::make_shared<ScriptedBackend>();
-  int main_thread_jobs = 0;
-  windowshell::Module module = make_dialog_module(
-      {backend, [&](windowshell::App*, std::function<void()> job) { ++main_thread_jobs, job(); }, "alerts"});
+  windowshell::Module module = make_dialog_module({backend, "alerts"});
   EXPECT_EQ(module.name, "dialog");
   EXPECT_EQ(module.page_script, "alerts");
 
   backend->open_answer = std::vector<std::string>{"/x/y.png"};
   testing::CapturedCall open;
-  ASSERT_TRUE(module.commands(open.invocation("dialog", "open", {{"options", {{"title", "T"}}}})));
+  ASSERT_EQ(open.run(module, "open", {{"options", {{"title", "T"}}}}), RunOn::MainThread);
   EXPECT_TRUE(testing::resolved_with(open.wait(), "/x/y.png"));
 
   testing::CapturedCall save;
-  ASSERT_TRUE(module.commands(save.invocation("dialog", "save", nlohmann::json::object())));
+  ASSERT_EQ(save.run(module, "save", nlohmann::json::object()), RunOn::MainThread);
   EXPECT_TRUE(testing::resolved_with(save.wait(), nullptr));
 
   backend->message_answer = true;
   testing::CapturedCall message;
-  ASSERT_TRUE(module.commands(message.invocation("dialog", "message", {{"message", "Sure?"}, {"buttons", "YesNo"}})));
+  ASSERT_EQ(message.run(module, "message", {{"message", "Sure?"}, {"buttons", "YesNo"}}), RunOn::MainThread);
   EXPECT_TRUE(testing::resolved_with(message.wait(), true));
 
   EXPECT_THAT(backend->asked, ::testing::ElementsAre("open:T", "save:", "message:Sure?"));
-  EXPECT_EQ(main_thread_jobs, 3);
 
   // A bad argument is answered without showing anything.
   testing::CapturedCall bad;
-  ASSERT_TRUE(module.commands(bad.invocation("dialog", "message", {{"message", nullptr}})));
-  EXPECT_TRUE(testing::rejection_text(bad.wait()).has_value());
-  EXPECT_EQ(main_thread_jobs, 3);
+  ASSERT_EQ(bad.run(module, "message", {{"message", nullptr}}), RunOn::MainThread);
+  EXPECT_EQ(testing::rejection_text(bad.wait()), "missing argument `message` of command `message`");
+  EXPECT_EQ(backend->asked.size(), 3u);
 
   // "confirm" is the page's confirm, not a command of the module.
   testing::CapturedCall confirm;
-  EXPECT_FALSE(module.commands(confirm.invocation("dialog", "confirm", {{"message", "x"}})));
+  EXPECT_EQ(confirm.run(module, "confirm", {{"message", "x"}}), std::nullopt);
 }
 
 }  // namespace
