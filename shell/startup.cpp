@@ -23,13 +23,7 @@ int run_shell(context::AssetBundle bundle, const StartupSeam* seam) {
     };
   }
   builder.set_setup_hook(std::move(hook));
-  if (seam && seam->test_commands) {
-    builder.set_command_dispatcher([seam](windowshell::Invocation&& invocation) {
-      return seam->test_commands(std::move(invocation)) || command_dispatcher(std::move(invocation));
-    });
-  } else {
-    builder.set_command_dispatcher(command_dispatcher);
-  }
+  builder.set_shell_commands(shell_commands(seam ? seam->test_commands : windowshell::CommandTable{}));
   // No menu is set: the window shell's default menu stays.
 
   context::ApplicationContext context = context::build_context_on_context_thread(std::move(bundle));

@@ -16,9 +16,9 @@ struct StartupSeam {
   std::function<void(windowshell::AppBuilder&)> after_modules;
   // Runs on the main thread once the loop is ready, right before setup_hook.
   std::function<void(windowshell::App&)> before_setup;
-  // Test-only shell commands (names without "plugin:"), tried before the shell's own
-  // dispatcher; answers false, leaving the call untouched, for names it does not know.
-  windowshell::CommandDispatcher test_commands;
+  // Test-only shell commands (names without "plugin:"), looked up before the shell's
+  // own: a name in both runs the test entry.
+  windowshell::CommandTable test_commands;
   // The program the shell module hands addresses to, in place of the system's
   // opener; empty: the system's.
   std::string opener;

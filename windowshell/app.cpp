@@ -14,14 +14,14 @@ namespace appshell::windowshell {
 // ---- App ----
 
 App::App(context::ApplicationContext context, RunKey key, std::vector<Module> modules,
-         CommandDispatcher dispatcher, std::unique_ptr<Backend> backend)
+         CommandTable shell_commands, std::unique_ptr<Backend> backend)
     : context_(std::move(context)),
       key_(key),
       modules_(std::move(modules)),
-      dispatcher_(std::move(dispatcher)),
+      shell_commands_(std::move(shell_commands)),
       backend_(std::move(backend)),
       main_thread_(std::this_thread::get_id()),
-      runtime_(shared_task_runtime()) {}
+      runtime_(default_task_workers()) {}
 
 App::~App() = default;
 
@@ -32,9 +32,8 @@ const Module* App::find_module(std::string_view name) const {
   return nullptr;
 }
 
-bool App::dispatch_command(Invocation&& invocation) const {
-  if (!dispatcher_) return false;
-  return dispatcher_(std::move(invocation));
+const Command* App::find_shell_command(std::string_view name) const {
+  return find_command(shell_commands_, name);
 }
 
 std::vector<std::string> App::startup_scripts_for(const WindowBuilder& builder) const {
@@ -332,8 +331,8 @@ AppBuilder& AppBuilder::set_setup_hook(SetupHook hook) {
   return *this;
 }
 
-AppBuilder& AppBuilder::set_command_dispatcher(CommandDispatcher dispatcher) {
-  dispatcher_ = std::move(dispatcher);
+AppBuilder& AppBuilder::set_shell_commands(CommandTable commands) {
+  shell_commands_ = std::move(commands);
   return *this;
 }
 
@@ -349,7 +348,7 @@ Result<int> AppBuilder::run_app(context::ApplicationContext context, std::unique
   // The application lives until the process ends, never destroyed: detached command
   // tasks may still reach it (and its windows) after the loop has ended; they then
   // find the main thread gone instead of freed memory.
-  App& app = *new App(std::move(context), key_, with_builtin_modules(std::move(modules_)), std::move(dispatcher_),
+  App& app = *new App(std::move(context), key_, with_builtin_modules(std::move(modules_)), std::move(shell_commands_),
                       std::move(backend));
 
   const context::AssetBundle* assets = &app.context().assets;

@@ -3,7 +3,7 @@
 //
 //   AppBuilder builder = AppBuilder::with_defaults();   // draws the per-run key
 //   builder.register_module(...);                        // extension modules, in order
-//   builder.set_setup_hook(...).set_command_dispatcher(...);
+//   builder.set_setup_hook(...).set_shell_commands(...);
 //   builder.run_app(std::move(context), make_platform_backend());
 //
 // run_app appends the built-in modules after the extension modules, registers the
@@ -72,8 +72,9 @@ using EventListener = std::function<void(const nlohmann::json& payload)>;
 class App : private BackendHost {
  public:
   // `modules` in their final order (extension modules, then built-ins).
+  // `shell_commands`: the commands whose names do not begin with "plugin:".
   App(context::ApplicationContext context, RunKey key, std::vector<Module> modules,
-      CommandDispatcher dispatcher, std::unique_ptr<Backend> backend);
+      CommandTable shell_commands, std::unique_ptr<Backend> backend);
   ~App() override;
   App(const App&) = delete;
   App& operator=(const App&) = delete;
@@ -82,8 +83,8 @@ class App : private BackendHost {
   const RunKey& run_key() const { return key_; }
   const std::vector<Module>& modules() const { return modules_; }
   const Module* find_module(std::string_view name) const;
-  // Answers whether the dispatcher took the call (see CommandDispatcher).
-  bool dispatch_command(Invocation&& invocation) const;
+  // The shell command of exactly this name, or null.
+  const Command* find_shell_command(std::string_view name) const;
 
   // Windows (build_window on the main thread only).
   Result<std::shared_ptr<Window>> build_window(const WindowBuilder& builder);
@@ -105,6 +106,8 @@ class App : private BackendHost {
   // A job that itself answers a Result<T> gives that Result<T>.
   template <typename F>
   auto run_on_main(F&& job) -> typename AsResult<std::invoke_result_t<F>>::type;
+  // Any thread. The runtime lives as long as the app: a task that comes after the
+  // loop has ended still runs, and finds the main thread gone (run_on_main's error).
   void spawn_task(Task task) { runtime_.spawn(std::move(task)); }
   TaskRuntime& task_runtime() { return runtime_; }
 
@@ -151,10 +154,9 @@ class App : private BackendHost {
   context::ApplicationContext context_;
   RunKey key_;
   std::vector<Module> modules_;
-  CommandDispatcher dispatcher_;
+  CommandTable shell_commands_;
   std::unique_ptr<Backend> backend_;
   std::thread::id main_thread_;
-  TaskRuntime& runtime_;
   std::unique_ptr<PageBridge> page_bridge_;
 
   mutable std::mutex mutex_;
@@ -168,6 +170,9 @@ class App : private BackendHost {
   std::vector<PageLoadListener> page_load_listeners_;
   std::vector<ExitListener> exit_listeners_;
   bool exit_fired_ = false;
+  // Last, so that it goes first: the tasks still queued run while the rest of the
+  // app is intact.
+  TaskRuntime runtime_;
 };
 
 class AppBuilder {
@@ -180,7 +185,7 @@ class AppBuilder {
   // Ordered; a name registered again removes the earlier entry and appends the new one.
   AppBuilder& register_module(Module module);
   AppBuilder& set_setup_hook(SetupHook hook);
-  AppBuilder& set_command_dispatcher(CommandDispatcher dispatcher);
+  AppBuilder& set_shell_commands(CommandTable commands);
 
   const std::vector<Module>& modules() const { return modules_; }
   const RunKey& run_key() const { return key_; }
@@ -194,7 +199,7 @@ class AppBuilder {
   RunKey key_;
   std::vector<Module> modules_;
   SetupHook setup_hook_;
-  CommandDispatcher dispatcher_;
+  CommandTable shell_commands_;
 };
 
 // The registered modules followed by the built-in ones (builtin_modules.h), as

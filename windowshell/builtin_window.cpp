@@ -7,6 +7,7 @@
 
 #include "windowshell/app.h"
 #include "windowshell/builtin_modules.h"
+#include "windowshell/command_args.h"
 #include "windowshell/command_table.h"
 
 namespace appshell::windowshell {
@@ -43,28 +44,23 @@ void answer(Invocation& inv, Result<void> result) {
   inv.call.resolve(nullptr);
 }
 
-// A window's command body: finds the window, then runs `op` on it.
+// A window's command, a task: finds the window, then runs `op` on it. Its
+// queries and setters run on the main thread themselves.
 template <typename Op>
-CommandBody on_window(Op op) {
-  return [op](Invocation& inv) {
-    auto window = target_window(inv);
-    if (!window) return inv.call.reject_text("window not found");
-    answer(inv, op(*window, inv.json_args()));
-  };
-}
-
-Result<bool> bool_value(const json& args) {
-  if (args.is_object() && args.contains("value") && args["value"].is_boolean()) return args["value"].get<bool>();
-  return Error{"invalid args `value` for command: expected a boolean"};
+Command on_window(Op op) {
+  return {RunOn::Task, [op](Invocation inv) {
+            auto window = target_window(inv);
+            if (!window) return inv.call.reject_text("window not found");
+            answer(inv, op(*window, Args(inv)));
+          }};
 }
 
 // {x, y} or {"Physical": {x, y}} in physical pixels, {"Logical": {x, y}} in logical ones.
 template <typename T>
-Result<T> geometry_value(Window& window, const json& args, const char* a, const char* b) {
-  if (!args.is_object() || !args.contains("value") || !args["value"].is_object()) {
-    return Error{"invalid args `value` for command: expected an object"};
-  }
-  json value = args["value"];
+Result<T> geometry_value(Window& window, const Args& args, const char* a, const char* b) {
+  Result<Args> given = args.object("value");
+  if (!given) return Error{given.error()};
+  json value = given->values();
   double scale = 1;
   if (value.contains("Logical")) {
     auto s = window.scale_factor();
@@ -76,7 +72,7 @@ Result<T> geometry_value(Window& window, const json& args, const char* a, const 
   }
   if (!value.is_object() || !value.contains(a) || !value.contains(b) || !value[a].is_number() ||
       !value[b].is_number()) {
-    return Error{std::string("invalid args `value` for command: expected `") + a + "` and `" + b + "`"};
+    return args.invalid("value", std::string("expected `") + a + "` and `" + b + "`");
   }
   double va = value[a].get<double>();
   double vb = value[b].get<double>();
@@ -88,83 +84,84 @@ Result<T> geometry_value(Window& window, const json& args, const char* a, const 
       return to_physical(LogicalSize{va, vb}, scale);
     }
   }();
-  if (!out) return Error{"invalid args `value` for command: " + out.error()};
+  if (!out) return args.invalid("value", out.error());
   return out;
+}
+
+// A window's command without arguments.
+template <typename R>
+Command on_window(R (Window::*method)()) {
+  return on_window([method](Window& w, const Args&) { return (w.*method)(); });
+}
+
+// A setter of a boolean `value`.
+Command set_flag(Result<void> (Window::*setter)(bool)) {
+  return on_window([setter](Window& w, const Args& args) -> Result<void> {
+    auto on = args.boolean("value");
+    if (!on) return Error{on.error()};
+    return (w.*setter)(*on);
+  });
 }
 
 }  // namespace
 
 Module builtin_window_module() {
-  CommandMap commands{
-      {"outer_position", on_window([](Window& w, const json&) { return w.outer_position(); })},
-      {"inner_size", on_window([](Window& w, const json&) { return w.inner_size(); })},
-      {"outer_size", on_window([](Window& w, const json&) { return w.outer_size(); })},
-      {"scale_factor", on_window([](Window& w, const json&) { return w.scale_factor(); })},
-      {"title", on_window([](Window& w, const json&) { return w.title(); })},
-      {"is_fullscreen", on_window([](Window& w, const json&) { return w.is_fullscreen(); })},
-      {"is_minimized", on_window([](Window& w, const json&) { return w.is_minimized(); })},
-      {"is_maximized", on_window([](Window& w, const json&) { return w.is_maximized(); })},
-      {"is_decorated", on_window([](Window& w, const json&) { return w.is_decorated(); })},
-      {"is_resizable", on_window([](Window& w, const json&) { return w.is_resizable(); })},
-      {"is_visible", on_window([](Window& w, const json&) { return w.is_visible(); })},
-      {"is_focused", on_window([](Window& w, const json&) { return w.is_focused(); })},
-      {"current_monitor", on_window([](Window& w, const json&) { return w.current_monitor(); })},
-      {"maximize", on_window([](Window& w, const json&) { return w.maximize(); })},
-      {"unmaximize", on_window([](Window& w, const json&) { return w.unmaximize(); })},
-      {"toggle_maximize", on_window([](Window& w, const json&) { return w.toggle_maximize(); })},
-      {"internal_toggle_maximize", on_window([](Window& w, const json&) -> Result<void> {
+  Module module;
+  module.name = "window";
+  module.commands = {
+      {"outer_position", on_window(&Window::outer_position)},
+      {"inner_size", on_window(&Window::inner_size)},
+      {"outer_size", on_window(&Window::outer_size)},
+      {"scale_factor", on_window(&Window::scale_factor)},
+      {"title", on_window(&Window::title)},
+      {"is_fullscreen", on_window(&Window::is_fullscreen)},
+      {"is_minimized", on_window(&Window::is_minimized)},
+      {"is_maximized", on_window(&Window::is_maximized)},
+      {"is_decorated", on_window(&Window::is_decorated)},
+      {"is_resizable", on_window(&Window::is_resizable)},
+      {"is_visible", on_window(&Window::is_visible)},
+      {"is_focused", on_window(&Window::is_focused)},
+      {"current_monitor", on_window(&Window::current_monitor)},
+      {"maximize", on_window(&Window::maximize)},
+      {"unmaximize", on_window(&Window::unmaximize)},
+      {"toggle_maximize", on_window(&Window::toggle_maximize)},
+      {"internal_toggle_maximize", on_window([](Window& w, const Args&) -> Result<void> {
          // Only a resizable window zooms, as its title bar's double click would.
          auto resizable = w.is_resizable();
          if (!resizable) return Error{resizable.error()};
          if (!*resizable) return {};
          return w.toggle_maximize();
        })},
-      {"minimize", on_window([](Window& w, const json&) { return w.minimize(); })},
-      {"unminimize", on_window([](Window& w, const json&) { return w.unminimize(); })},
-      {"show", on_window([](Window& w, const json&) { return w.show(); })},
-      {"hide", on_window([](Window& w, const json&) { return w.hide(); })},
-      {"set_focus", on_window([](Window& w, const json&) { return w.set_focus(); })},
-      {"close", on_window([](Window& w, const json&) { return w.close(); })},
-      {"set_fullscreen", on_window([](Window& w, const json& args) -> Result<void> {
-         auto on = bool_value(args);
-         if (!on) return Error{on.error()};
-         return w.set_fullscreen(*on);
+      {"minimize", on_window(&Window::minimize)},
+      {"unminimize", on_window(&Window::unminimize)},
+      {"show", on_window(&Window::show)},
+      {"hide", on_window(&Window::hide)},
+      {"set_focus", on_window(&Window::set_focus)},
+      {"close", on_window(&Window::close)},
+      {"set_fullscreen", set_flag(&Window::set_fullscreen)},
+      {"set_decorations", set_flag(&Window::set_decorations)},
+      {"set_resizable", set_flag(&Window::set_resizable)},
+      {"set_title", on_window([](Window& w, const Args& args) -> Result<void> {
+         auto title = args.string("value");
+         if (!title) return Error{title.error()};
+         return w.set_title(*title);
        })},
-      {"set_decorations", on_window([](Window& w, const json& args) -> Result<void> {
-         auto on = bool_value(args);
-         if (!on) return Error{on.error()};
-         return w.set_decorations(*on);
-       })},
-      {"set_resizable", on_window([](Window& w, const json& args) -> Result<void> {
-         auto on = bool_value(args);
-         if (!on) return Error{on.error()};
-         return w.set_resizable(*on);
-       })},
-      {"set_title", on_window([](Window& w, const json& args) -> Result<void> {
-         if (!args.is_object() || !args.contains("value") || !args["value"].is_string()) {
-           return Error{"invalid args `value` for command: expected a string"};
-         }
-         return w.set_title(args["value"].get<std::string>());
-       })},
-      {"set_position", on_window([](Window& w, const json& args) -> Result<void> {
+      {"set_position", on_window([](Window& w, const Args& args) -> Result<void> {
          auto p = geometry_value<PhysicalPosition>(w, args, "x", "y");
          if (!p) return Error{p.error()};
          return w.set_position(*p);
        })},
-      {"set_size", on_window([](Window& w, const json& args) -> Result<void> {
+      {"set_size", on_window([](Window& w, const Args& args) -> Result<void> {
          auto s = geometry_value<PhysicalSize>(w, args, "width", "height");
          if (!s) return Error{s.error()};
          return w.set_size(*s);
        })},
-      {"available_monitors", [](Invocation& inv) {
+      {"available_monitors", {RunOn::Task, [](Invocation inv) {
          json out = json::array();
          for (const Monitor& m : inv.app->monitors()) out.push_back(to_json(m));
          inv.call.resolve(std::move(out));
-       }},
+       }}},
   };
-  Module module;
-  module.name = "window";
-  module.commands = command_table(std::move(commands));
   if (const auto* script = context::find_page_script("builtin_window")) module.page_script = script->text;
   return module;
 }

@@ -1,19 +1,44 @@
 #pragma once
-// A module's commands by name: the handler answers whether it knows the command and
-// runs a known one as a task of the shared runtime, where the body settles the call.
+// The commands of a module, and the shell's own commands, as a table: each name
+// maps to a handler and to the place where the handler runs. The call intake looks
+// the name up; an unknown name never reaches a handler.
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 
-#include "windowshell/module.h"
+#include "windowshell/invocation.h"
 
 namespace appshell::windowshell {
 
-// Settles `invocation.call` (a body that leaves it unsettled rejects with
-// kDroppedCallText when the invocation ends).
-using CommandBody = std::function<void(Invocation& invocation)>;
-using CommandMap = std::map<std::string, CommandBody, std::less<>>;
+class App;
 
-CommandHandler command_table(CommandMap commands);
+enum class RunOn {
+  Task,        // a task of the app's runtime: blocking work
+  MainThread,  // a later turn of the main loop: toolkit work
+  Inline,      // at once, on the intake's thread: light work that answers quickly
+};
+
+// Carries out one call and settles `invocation.call`; a handler that returns with
+// the call still unsettled and no copy of the handle left rejects it with
+// kDroppedCallText.
+using CommandHandler = std::function<void(Invocation invocation)>;
+
+struct Command {
+  RunOn run_on = RunOn::Task;
+  CommandHandler handler;
+};
+
+// Keyed by the exact name: a module's commands by the part after "|" ("open"),
+// the shell's own by the whole name ("start_server"). No folding of any kind.
+using CommandTable = std::map<std::string, Command, std::less<>>;
+
+// The entry of `name`, or null.
+const Command* find_command(const CommandTable& table, std::string_view name);
+
+// Hands `invocation` to the handler where `command.run_on` says. When the app can
+// no longer run it there (the loop has ended), the invocation is released unrun and
+// its call is rejected with kDroppedCallText.
+void run_command(App& app, const Command& command, Invocation invocation);
 
 }  // namespace appshell::windowshell

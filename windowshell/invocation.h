@@ -2,7 +2,7 @@
 // A page's command call as modules and the command dispatcher receive it, and the
 // move-only handle through which it is settled.
 //
-// Threads: an Invocation may be moved to any thread (a task of the shared runtime,
+// Threads: an Invocation may be moved to any thread (a task of the app's runtime,
 // a detached thread); its CallHandle may be settled from any thread, once. The
 // answer reaches the page through the transport that delivered the call (the call
 // intake installs the sink), which posts to the web view's thread itself.

@@ -48,15 +48,9 @@ void TaskRuntime::work() {
   }
 }
 
-TaskRuntime& shared_task_runtime() {
-  // Never destroyed: detached tasks may still run while static objects are torn down.
-  static TaskRuntime* runtime = [] {
-    unsigned n = std::thread::hardware_concurrency();
-    return new TaskRuntime(n < 2 ? 2 : (n > 4 ? 4 : n));
-  }();
-  return *runtime;
+std::size_t default_task_workers() {
+  const unsigned n = std::thread::hardware_concurrency();
+  return n < 2 ? 2 : (n > 4 ? 4 : n);
 }
-
-void spawn_task(Task task) { shared_task_runtime().spawn(std::move(task)); }
 
 }  // namespace appshell::windowshell

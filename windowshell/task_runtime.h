@@ -1,6 +1,7 @@
 #pragma once
-// The shared multi-threaded task runtime on which commands run: a small pool of
-// worker threads fed from one queue. Tasks are detached: nobody waits for them.
+// The multi-threaded task runtime on which commands run: a small pool of worker
+// threads fed from one queue. Tasks are detached: nobody waits for them. Each App
+// owns one (App::spawn_task).
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -37,10 +38,7 @@ class TaskRuntime {
   std::vector<std::thread> workers_;
 };
 
-// The process-wide runtime, started on first use with a few workers.
-TaskRuntime& shared_task_runtime();
-
-// spawn on the shared runtime.
-void spawn_task(Task task);
+// The number of workers an App's runtime starts: the machine's threads, 2 to 4.
+std::size_t default_task_workers();
 
 }  // namespace appshell::windowshell

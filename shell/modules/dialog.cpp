@@ -1,38 +1,40 @@
 #include "shell/modules/dialog.h"
 
+#include <memory>
 #include <utility>
 
-#include "shell/modules/module_args.h"
 #include "windowshell/app.h"
+#include "windowshell/command_args.h"
 
 namespace appshell::shell {
 namespace {
 
-const nlohmann::json& options_of(const nlohmann::json& args) {
+using windowshell::Args;
+
+// "options", absent or null: no options.
+Result<Args> options_of(const nlohmann::json& args, std::string_view command) {
   static const nlohmann::json kNone = nlohmann::json::object();
-  if (!args.is_object()) return kNone;
-  const auto found = args.find("options");
-  return found == args.end() || found->is_null() ? kNone : *found;
+  const Args read(args, command);
+  if (read.find("options") == nullptr) return Args(kNone, command);
+  return read.object("options");
 }
 
-Result<std::vector<FileFilter>> filters_of(const nlohmann::json& options, std::string_view command) {
+Result<std::vector<FileFilter>> filters_of(const Args& options) {
   std::vector<FileFilter> filters;
-  const auto found = options.find("filters");
-  if (found == options.end() || found->is_null()) return filters;
-  const std::string_view expected = "expected a list of { name, extensions }";
-  if (!found->is_array()) return Error{invalid_argument_text("filters", command, expected)};
+  const nlohmann::json* found = options.find("filters");
+  if (found == nullptr) return filters;
+  const Error malformed = options.invalid("filters", "expected a list of { name, extensions }");
+  if (!found->is_array()) return malformed;
   for (const nlohmann::json& item : *found) {
-    if (!item.is_object()) return Error{invalid_argument_text("filters", command, expected)};
+    if (!item.is_object()) return malformed;
     FileFilter filter;
     const auto name = item.find("name");
-    if (name != item.end() && !name->is_string()) return Error{invalid_argument_text("filters", command, expected)};
+    if (name != item.end() && !name->is_string()) return malformed;
     if (name != item.end()) filter.name = name->get<std::string>();
     const auto extensions = item.find("extensions");
-    if (extensions == item.end() || !extensions->is_array()) {
-      return Error{invalid_argument_text("filters", command, expected)};
-    }
+    if (extensions == item.end() || !extensions->is_array()) return malformed;
     for (const nlohmann::json& extension : *extensions) {
-      if (!extension.is_string()) return Error{invalid_argument_text("filters", command, expected)};
+      if (!extension.is_string()) return malformed;
       filter.extensions.push_back(extension.get<std::string>());
     }
     filters.push_back(std::move(filter));
@@ -41,23 +43,21 @@ Result<std::vector<FileFilter>> filters_of(const nlohmann::json& options, std::s
 }
 
 template <typename Request>
-Result<Request> common_request(const nlohmann::json& options, std::string_view command) {
-  if (!options.is_object()) return Error{invalid_argument_text("options", command, "expected an object")};
+Result<Request> common_request(const nlohmann::json& args, std::string_view command) {
+  Result<Args> options = options_of(args, command);
+  if (!options) return Error{options.error()};
   Request request;
-  Result<std::optional<std::string>> title = optional_string_argument(options, "title", command);
+  Result<std::optional<std::string>> title = options->optional_string("title");
   if (!title) return Error{title.error()};
-  Result<std::optional<std::string>> path = optional_string_argument(options, "defaultPath", command);
+  Result<std::optional<std::string>> path = options->optional_string("defaultPath");
   if (!path) return Error{path.error()};
-  Result<std::vector<FileFilter>> filters = filters_of(options, command);
+  Result<std::vector<FileFilter>> filters = filters_of(*options);
   if (!filters) return Error{filters.error()};
   request.title = std::move(*title);
   request.default_path = std::move(*path);
   request.filters = std::move(*filters);
   return request;
 }
-
-// The backend's `done` must be copyable; the call handle is not.
-using SharedCall = std::shared_ptr<windowshell::CallHandle>;
 
 // Read on the main thread: null once the web view is gone.
 const windowshell::NativeWebview* native_of(const std::shared_ptr<windowshell::Webview>& webview) {
@@ -67,12 +67,12 @@ const windowshell::NativeWebview* native_of(const std::shared_ptr<windowshell::W
 }  // namespace
 
 Result<OpenDialogRequest> open_dialog_request(const nlohmann::json& args) {
-  const nlohmann::json& options = options_of(args);
-  Result<OpenDialogRequest> request = common_request<OpenDialogRequest>(options, "open");
+  Result<OpenDialogRequest> request = common_request<OpenDialogRequest>(args, "open");
   if (!request) return request;
-  Result<bool> multiple = optional_bool_argument(options, "multiple", "open", false);
+  const Args options = options_of(args, "open").value();
+  Result<bool> multiple = options.optional_boolean("multiple", false);
   if (!multiple) return Error{multiple.error()};
-  Result<bool> directory = optional_bool_argument(options, "directory", "open", false);
+  Result<bool> directory = options.optional_boolean("directory", false);
   if (!directory) return Error{directory.error()};
   request->multiple = *multiple;
   request->directory = *directory;
@@ -80,19 +80,20 @@ Result<OpenDialogRequest> open_dialog_request(const nlohmann::json& args) {
 }
 
 Result<SaveDialogRequest> save_dialog_request(const nlohmann::json& args) {
-  return common_request<SaveDialogRequest>(options_of(args), "save");
+  return common_request<SaveDialogRequest>(args, "save");
 }
 
 Result<MessageDialogRequest> message_dialog_request(const nlohmann::json& args) {
+  const Args read(args, "message");
   MessageDialogRequest request;
-  Result<std::string> message = string_argument(args, "message", "message");
+  Result<std::string> message = read.string("message");
   if (!message) return Error{message.error()};
   request.message = std::move(*message);
-  Result<std::optional<std::string>> title = optional_string_argument(args, "title", "message");
+  Result<std::optional<std::string>> title = read.optional_string("title");
   if (!title) return Error{title.error()};
   request.title = std::move(*title);
 
-  Result<std::optional<std::string>> kind = optional_string_argument(args, "kind", "message");
+  Result<std::optional<std::string>> kind = read.optional_string("kind");
   if (!kind) return Error{kind.error()};
   if (kind->has_value()) {
     if (**kind == "info") {
@@ -102,13 +103,13 @@ Result<MessageDialogRequest> message_dialog_request(const nlohmann::json& args) 
     } else if (**kind == "error") {
       request.kind = MessageKind::Error;
     } else {
-      return Error{invalid_argument_text("kind", "message", "expected \"info\", \"warning\" or \"error\"")};
+      return read.invalid("kind", "expected \"info\", \"warning\" or \"error\"");
     }
   }
 
-  const std::string_view expected = "expected \"Ok\", \"OkCancel\", \"YesNo\" or { ok, cancel }";
-  const auto buttons = args.find("buttons");
-  if (buttons == args.end() || buttons->is_null()) return request;
+  const Error malformed = read.invalid("buttons", "expected \"Ok\", \"OkCancel\", \"YesNo\" or { ok, cancel }");
+  const nlohmann::json* buttons = read.find("buttons");
+  if (buttons == nullptr) return request;
   if (buttons->is_string()) {
     const std::string& name = buttons->get_ref<const std::string&>();
     if (name == "Ok") {
@@ -118,14 +119,15 @@ Result<MessageDialogRequest> message_dialog_request(const nlohmann::json& args) 
     } else if (name == "YesNo") {
       request.buttons = MessageButtons::YesNo;
     } else {
-      return Error{invalid_argument_text("buttons", "message", expected)};
+      return malformed;
     }
     return request;
   }
-  if (!buttons->is_object()) return Error{invalid_argument_text("buttons", "message", expected)};
-  Result<std::optional<std::string>> ok = optional_string_argument(*buttons, "ok", "message");
-  Result<std::optional<std::string>> cancel = optional_string_argument(*buttons, "cancel", "message");
-  if (!ok || !cancel) return Error{invalid_argument_text("buttons", "message", expected)};
+  if (!buttons->is_object()) return malformed;
+  const Args labels(*buttons, "message");
+  Result<std::optional<std::string>> ok = labels.optional_string("ok");
+  Result<std::optional<std::string>> cancel = labels.optional_string("cancel");
+  if (!ok || !cancel) return malformed;
   request.ok_label = std::move(*ok);
   request.cancel_label = std::move(*cancel);
   request.buttons = request.cancel_label ? MessageButtons::OkCancel : MessageButtons::Ok;
@@ -148,55 +150,32 @@ windowshell::Module make_dialog_module(DialogModuleOptions options) {
   windowshell::Module module;
   module.name = "dialog";
   module.page_script = std::move(options.page_script);
-  if (!options.run_on_main) {
-    // A job that cannot be posted is released unrun; its call is then answered
-    // with the dropped-call text.
-    options.run_on_main = [](windowshell::App* app, std::function<void()> job) {
-      if (app != nullptr) app->post_to_main(std::move(job));
-    };
-  }
-  module.commands = [run_on_main = std::move(options.run_on_main)](windowshell::Invocation&& invocation) {
-    const std::string& command = invocation.module_command;
-    if (command != "open" && command != "save" && command != "message") return false;
-    const nlohmann::json& args = invocation.json_args();
-    auto call = std::make_shared<windowshell::CallHandle>(std::move(invocation.call));
-    std::shared_ptr<windowshell::Webview> parent = invocation.webview;
-
-    if (command == "open") {
-      Result<OpenDialogRequest> request = open_dialog_request(args);
-      if (!request) {
-        call->reject_text(request.error());
-        return true;
-      }
-      run_on_main(invocation.app, [app = invocation.app, parent, call, request = std::move(*request)] {
-        app->backend().choose_open(native_of(parent), request,
-                                   [call, request](std::optional<std::vector<std::string>> chosen) {
+  // Each dialog runs on the main thread, shown by the App's backend.
+  using windowshell::Invocation;
+  using windowshell::RunOn;
+  module.commands["open"] = {RunOn::MainThread, [](Invocation inv) {
+    Result<OpenDialogRequest> request = open_dialog_request(inv.json_args());
+    if (!request) return inv.call.reject_text(request.error());
+    auto call = std::make_shared<windowshell::CallHandle>(std::move(inv.call));
+    inv.app->backend().choose_open(native_of(inv.webview), *request,
+                                   [call, request = *request](std::optional<std::vector<std::string>> chosen) {
                                      call->resolve(open_dialog_answer(request, chosen));
                                    });
-      });
-    } else if (command == "save") {
-      Result<SaveDialogRequest> request = save_dialog_request(args);
-      if (!request) {
-        call->reject_text(request.error());
-        return true;
-      }
-      run_on_main(invocation.app, [app = invocation.app, parent, call, request = std::move(*request)] {
-        app->backend().choose_save(native_of(parent), request, [call](std::optional<std::string> chosen) {
-          call->resolve(save_dialog_answer(chosen));
-        });
-      });
-    } else {
-      Result<MessageDialogRequest> request = message_dialog_request(args);
-      if (!request) {
-        call->reject_text(request.error());
-        return true;
-      }
-      run_on_main(invocation.app, [app = invocation.app, parent, call, request = std::move(*request)] {
-        app->backend().show_message(native_of(parent), request, [call](bool first) { call->resolve(first); });
-      });
-    }
-    return true;
-  };
+  }};
+  module.commands["save"] = {RunOn::MainThread, [](Invocation inv) {
+    Result<SaveDialogRequest> request = save_dialog_request(inv.json_args());
+    if (!request) return inv.call.reject_text(request.error());
+    auto call = std::make_shared<windowshell::CallHandle>(std::move(inv.call));
+    inv.app->backend().choose_save(native_of(inv.webview), *request, [call](std::optional<std::string> chosen) {
+      call->resolve(save_dialog_answer(chosen));
+    });
+  }};
+  module.commands["message"] = {RunOn::MainThread, [](Invocation inv) {
+    Result<MessageDialogRequest> request = message_dialog_request(inv.json_args());
+    if (!request) return inv.call.reject_text(request.error());
+    auto call = std::make_shared<windowshell::CallHandle>(std::move(inv.call));
+    inv.app->backend().show_message(native_of(inv.webview), *request, [call](bool first) { call->resolve(first); });
+  }};
   return module;
 }
 

@@ -35,14 +35,11 @@ nlohmann::json open_dialog_answer(const OpenDialogRequest& request,
                                   const std::optional<std::vector<std::string>>& chosen);
 nlohmann::json save_dialog_answer(const std::optional<std::string>& chosen);
 
-// Runs a job on the window shell's main thread.
-using RunOnMain = std::function<void(windowshell::App*, std::function<void()>)>;
-
 struct DialogModuleOptions {
-  RunOnMain run_on_main;  // empty: App::post_to_main
   std::string page_script;  // the page's alert and confirm
 };
 
+// "open", "save" and "message", each on the main thread.
 windowshell::Module make_dialog_module(DialogModuleOptions options);
 
 }  // namespace appshell::shell

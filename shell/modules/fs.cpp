@@ -2,12 +2,10 @@
 
 #include <fcntl.h>
 
-#include <memory>
 #include <utility>
 
 #include "base/system/syscalls.h"
-#include "shell/modules/module_args.h"
-#include "windowshell/task_runtime.h"
+#include "windowshell/command_args.h"
 
 namespace appshell::shell {
 
@@ -21,9 +19,10 @@ Result<void> write_text_file(const std::string& path, std::string_view contents)
 }
 
 Result<WriteTextFileArgs> write_text_file_arguments(const nlohmann::json& args) {
-  Result<std::string> path = string_argument(args, "path", "write_text_file");
+  const windowshell::Args read(args, "write_text_file");
+  Result<std::string> path = read.string("path");
   if (!path) return Error{path.error()};
-  Result<std::string> contents = string_argument(args, "contents", "write_text_file");
+  Result<std::string> contents = read.string("contents");
   if (!contents) return Error{contents.error()};
   return WriteTextFileArgs{std::move(*path), std::move(*contents)};
 }
@@ -31,20 +30,11 @@ Result<WriteTextFileArgs> write_text_file_arguments(const nlohmann::json& args) 
 windowshell::Module make_fs_module() {
   windowshell::Module module;
   module.name = "fs";
-  module.commands = [](windowshell::Invocation&& invocation) {
-    if (invocation.module_command != "write_text_file") return false;
+  module.commands["write_text_file"] = {windowshell::RunOn::Task, [](windowshell::Invocation invocation) {
     Result<WriteTextFileArgs> args = write_text_file_arguments(invocation.json_args());
-    if (!args) {
-      invocation.call.reject_text(args.error());
-      return true;
-    }
-    // A task is copyable; the call handle is not, so the task shares it.
-    auto call = std::make_shared<windowshell::CallHandle>(std::move(invocation.call));
-    windowshell::spawn_task([args = std::move(*args), call] {
-      windowshell::settle_with(*call, write_text_file(args.path, args.contents));
-    });
-    return true;
-  };
+    if (!args) return invocation.call.reject_text(args.error());
+    windowshell::settle_with(invocation.call, write_text_file(args->path, args->contents));
+  }};
   return module;
 }
 

@@ -23,7 +23,7 @@ namespace {
 windowshell::Module fs_module_for_this_program() { return make_fs_module(); }
 
 windowshell::Module dialog_module_for_this_program() {
-  return make_dialog_module({{}, std::string(context::page_script("module_dialog"))});
+  return make_dialog_module({std::string(context::page_script("module_dialog"))});
 }
 
 windowshell::Module os_module_for_this_program() {

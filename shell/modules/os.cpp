@@ -136,29 +136,23 @@ Result<windowshell::Module> make_os_module(OsModuleOptions options) {
   windowshell::Module module;
   module.name = "os";
   module.page_script = std::move(*script);
-  module.commands = [facts = std::move(options.facts)](windowshell::Invocation&& invocation) {
-    const std::string& command = invocation.module_command;
-    const std::pair<std::string_view, const std::string*> answers[] = {
-        {"platform", &facts.platform}, {"arch", &facts.arch},       {"os_type", &facts.os_type},
-        {"family", &facts.family},     {"version", &facts.version}, {"exe_extension", &facts.exe_extension},
-    };
-    for (const auto& [name, value] : answers) {
-      if (command == name) {
-        invocation.call.resolve(*value);
-        return true;
-      }
-    }
-    if (command == "hostname") {
-      windowshell::settle_with(invocation.call, host_name());
-      return true;
-    }
-    if (command == "locale") {
-      std::optional<std::string> tag = locale_from_environment([](const char* name) { return std::getenv(name); });
-      invocation.call.resolve(tag ? nlohmann::json(*tag) : nlohmann::json(nullptr));
-      return true;
-    }
-    return false;
+  // Every answer is at hand: each command answers at once, on the intake's thread.
+  using windowshell::Invocation;
+  using windowshell::RunOn;
+  const std::pair<std::string_view, std::string> answers[] = {
+      {"platform", options.facts.platform}, {"arch", options.facts.arch},
+      {"os_type", options.facts.os_type},   {"family", options.facts.family},
+      {"version", options.facts.version},   {"exe_extension", options.facts.exe_extension},
   };
+  for (const auto& answer : answers) {
+    module.commands[std::string(answer.first)] = {RunOn::Inline,
+                                                  [value = answer.second](Invocation inv) { inv.call.resolve(value); }};
+  }
+  module.commands["hostname"] = {RunOn::Inline, [](Invocation inv) { windowshell::settle_with(inv.call, host_name()); }};
+  module.commands["locale"] = {RunOn::Inline, [](Invocation inv) {
+    std::optional<std::string> tag = locale_from_environment([](const char* name) { return std::getenv(name); });
+    inv.call.resolve(tag ? nlohmann::json(*tag) : nlohmann::json(nullptr));
+  }};
   return module;
 }
 

@@ -2,15 +2,14 @@
 
 #include <cstdint>
 #include <fstream>
-#include <optional>
 #include <sstream>
 #include <utility>
 
 #include "base/json_integer.h"
-#include "shell/modules/module_args.h"
 #include "base/system/spawn.h"
 #include "base/system/syscalls.h"
 #include "windowshell/app.h"
+#include "windowshell/command_args.h"
 
 namespace appshell::shell {
 
@@ -41,11 +40,7 @@ Result<RestartPlan> current_restart_plan() {
 }
 
 Result<int> exit_code_argument(const nlohmann::json& args) {
-  if (!args.is_object()) return 0;
-  const auto found = args.find("code");
-  if (found == args.end() || found->is_null()) return 0;
-  if (const std::optional<std::int32_t> code = json_integer<std::int32_t>(*found)) return *code;
-  return Error{invalid_argument_text("code", "exit", "expected a 32-bit integer")};
+  return windowshell::Args(args, "exit").optional_integer<std::int32_t>("code", 0, "expected a 32-bit integer");
 }
 
 windowshell::Module make_process_module(ProcessModuleOptions options) {
@@ -56,35 +51,22 @@ windowshell::Module make_process_module(ProcessModuleOptions options) {
       if (app != nullptr) app->exit(code);
     };
   }
-  module.commands = [exit_app = std::move(options.exit_app),
-                     plan = std::move(options.restart),
-                     unavailable = std::move(options.restart_unavailable)](windowshell::Invocation&& invocation) {
-    if (invocation.module_command == "exit") {
-      Result<int> code = exit_code_argument(invocation.json_args());
-      if (!code) {
-        invocation.call.reject_text(code.error());
-        return true;
-      }
-      invocation.call.resolve(nullptr);
-      exit_app(invocation.app, *code);
-      return true;
-    }
-    if (invocation.module_command == "restart") {
-      if (!unavailable.empty()) {
-        invocation.call.reject_text(unavailable);
-        return true;
-      }
-      Result<pid_t> started = spawn_program(plan.executable, plan.argv, SearchPath::No);
-      if (!started) {
-        invocation.call.reject_text(started.error());
-        return true;
-      }
-      invocation.call.resolve(nullptr);
-      exit_app(invocation.app, 0);
-      return true;
-    }
-    return false;
+  // Both answer the page first and end the run on the intake's thread.
+  module.commands["exit"] = {windowshell::RunOn::Inline, [exit_app = options.exit_app](windowshell::Invocation inv) {
+    Result<int> code = exit_code_argument(inv.json_args());
+    if (!code) return inv.call.reject_text(code.error());
+    inv.call.resolve(nullptr);
+    exit_app(inv.app, *code);
+  }};
+  auto restart = [exit_app = std::move(options.exit_app), plan = std::move(options.restart),
+                  unavailable = std::move(options.restart_unavailable)](windowshell::Invocation inv) {
+    if (!unavailable.empty()) return inv.call.reject_text(unavailable);
+    Result<pid_t> started = spawn_program(plan.executable, plan.argv, SearchPath::No);
+    if (!started) return inv.call.reject_text(started.error());
+    inv.call.resolve(nullptr);
+    exit_app(inv.app, 0);
   };
+  module.commands["restart"] = {windowshell::RunOn::Inline, std::move(restart)};
   return module;
 }
 

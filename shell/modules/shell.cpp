@@ -3,9 +3,9 @@
 #include <array>
 #include <utility>
 
-#include "shell/modules/module_args.h"
 #include "base/system/spawn.h"
 #include "base/system/thread.h"
+#include "windowshell/command_args.h"
 
 namespace appshell::shell {
 namespace {
@@ -56,34 +56,29 @@ Result<void> open_address(const std::string& opener, const std::string& address)
 }
 
 Result<std::string> open_address_argument(const nlohmann::json& args) {
-  Result<std::optional<std::string>> with = optional_string_argument(args, "with", "open");
+  const windowshell::Args read(args, "open");
+  Result<std::optional<std::string>> with = read.optional_string("with");
   if (!with) return Error{with.error()};
-  if (with->has_value()) {
-    // The page must not choose the program that runs.
-    return Error{invalid_argument_text("with", "open", "only the system's default application can open an address")};
-  }
-  return string_argument(args, "path", "open");
+  // The page must not choose the program that runs.
+  if (with->has_value()) return read.invalid("with", "only the system's default application can open an address");
+  return read.string("path");
 }
 
 windowshell::Module make_shell_module(ShellModuleOptions options) {
   windowshell::Module module;
   module.name = "shell";
   module.page_script = std::move(options.page_script);
-  module.commands = [opener = std::move(options.opener)](windowshell::Invocation&& invocation) {
-    if (invocation.module_command != "open") return false;
+  // open_address holds the address to the open rule. The opener may run for as long
+  // as the program it starts, so it is waited for on a thread of its own rather than
+  // on a task worker; the arguments are read at once.
+  auto open = [opener = std::move(options.opener)](windowshell::Invocation invocation) {
     Result<std::string> address = open_address_argument(invocation.json_args());
-    if (!address) {
-      invocation.call.reject_text(address.error());
-      return true;
-    }
-    // open_address holds the address to the open rule. The opener may run for as
-    // long as the program it starts, so it is waited for on a thread of its own
-    // rather than on a task worker.
+    if (!address) return invocation.call.reject_text(address.error());
     run_detached([opener, address = std::move(*address), call = std::move(invocation.call)]() mutable {
       windowshell::settle_with(call, open_address(opener, address));
     });
-    return true;
   };
+  module.commands["open"] = {windowshell::RunOn::Inline, std::move(open)};
   return module;
 }
 

@@ -13,7 +13,6 @@
 
 #include "windowshell/bridge/channel.h"
 #include "windowshell/command_table.h"
-#include "windowshell/task_runtime.h"
 #include "windowshell/gtk/testing_access.h"
 
 namespace appshell::e2e {
@@ -113,10 +112,10 @@ windowshell::Module probe_module() {
   windowshell::Module module;
   module.name = "probe";
   module.page_script = "window.__PROBE_STARTUP_RUNS__ = (window.__PROBE_STARTUP_RUNS__ || 0) + 1;";
-  module.commands = windowshell::command_table({
+  module.commands = {
       // Echoes its arguments.
-      {"echo", [](windowshell::Invocation& inv) { inv.call.resolve(inv.json_args()); }},
-  });
+      {"echo", {windowshell::RunOn::Task, [](windowshell::Invocation inv) { inv.call.resolve(inv.json_args()); }}},
+  };
   return module;
 }
 
@@ -154,34 +153,34 @@ void stream_channel(windowshell::Invocation& inv) {
 
 }  // namespace
 
-bool probe_test_command(windowshell::Invocation&& invocation) {
-  const std::string& name = invocation.command;
-  if (name != "probe_echo" && name != "probe_echo_bytes" && name != "probe_text" && name != "probe_emit" &&
-      name != "probe_channel")
-    return false;
-  windowshell::spawn_task([inv = std::make_shared<windowshell::Invocation>(std::move(invocation))] {
-    const std::string& command = inv->command;
-    const json& args = inv->json_args();
-    if (command == "probe_echo") {
+windowshell::CommandTable probe_test_commands() {
+  using windowshell::Invocation;
+  using windowshell::RunOn;
+  return {
       // {"delayMs": n} answers after that long (a call still running while the page reloads).
-      if (args.is_object() && args.contains("delayMs"))
-        std::this_thread::sleep_for(std::chrono::milliseconds(args["delayMs"].get<int>()));
-      if (const auto* bytes = std::get_if<windowshell::Bytes>(&inv->args)) return inv->call.resolve_bytes(*bytes);
-      return inv->call.resolve(args);
-    }
-    if (command == "probe_echo_bytes") {
-      if (args.is_object() && args.contains("size"))
-        return inv->call.resolve_bytes(pattern_bytes(args["size"].get<std::size_t>()));
-      return inv->call.resolve_bytes(call_bytes(*inv));
-    }
-    if (command == "probe_text") return inv->call.resolve_text(args.value("text", std::string()));
-    if (command == "probe_emit") {
-      inv->app->emit_event(args.value("event", std::string()), args.value("payload", json()));
-      return inv->call.resolve(json(nullptr));
-    }
-    stream_channel(*inv);
-  });
-  return true;
+      {"probe_echo", {RunOn::Task, [](Invocation inv) {
+         const json& args = inv.json_args();
+         if (args.is_object() && args.contains("delayMs"))
+           std::this_thread::sleep_for(std::chrono::milliseconds(args["delayMs"].get<int>()));
+         if (const auto* bytes = std::get_if<windowshell::Bytes>(&inv.args)) return inv.call.resolve_bytes(*bytes);
+         inv.call.resolve(args);
+       }}},
+      {"probe_echo_bytes", {RunOn::Task, [](Invocation inv) {
+         const json& args = inv.json_args();
+         if (args.is_object() && args.contains("size"))
+           return inv.call.resolve_bytes(pattern_bytes(args["size"].get<std::size_t>()));
+         inv.call.resolve_bytes(call_bytes(inv));
+       }}},
+      {"probe_text", {RunOn::Task, [](Invocation inv) {
+         inv.call.resolve_text(inv.json_args().value("text", std::string()));
+       }}},
+      {"probe_emit", {RunOn::Task, [](Invocation inv) {
+         const json& args = inv.json_args();
+         inv.app->emit_event(args.value("event", std::string()), args.value("payload", json()));
+         inv.call.resolve(json(nullptr));
+       }}},
+      {"probe_channel", {RunOn::Task, [](Invocation inv) { stream_channel(inv); }}},
+  };
 }
 
 void register_probe_scheme(windowshell::App& app) {

@@ -20,8 +20,8 @@ namespace appshell::e2e {
 windowshell::Module probe_module();
 // Test-only shell commands for the page-bridge cases (names without "plugin:", so the
 // grants do not apply): probe_echo, probe_echo_bytes, probe_text, probe_emit,
-// probe_channel. Answers false for other names.
-bool probe_test_command(windowshell::Invocation&& invocation);
+// probe_channel, each a task.
+windowshell::CommandTable probe_test_commands();
 void register_probe_scheme(windowshell::App& app);
 
 }  // namespace appshell::e2e

@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
   seam.after_modules = [](appshell::windowshell::AppBuilder& builder) {
     builder.register_module(appshell::e2e::probe_module());
   };
-  seam.test_commands = appshell::e2e::probe_test_command;
+  seam.test_commands = appshell::e2e::probe_test_commands();
   seam.before_setup = [&run](appshell::windowshell::App& app) {
     run.app = &app;
     appshell::e2e::register_probe_scheme(app);

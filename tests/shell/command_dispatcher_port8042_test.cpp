@@ -26,7 +26,7 @@ windowshell::Invocation shell_command(CapturedCall& captured, std::string name,
 
 std::optional<windowshell::CallOutcome> cancel(nlohmann::json args) {
   CapturedCall captured;
-  EXPECT_TRUE(handle_oauth_command(captured.invocation("oauth", "cancel", std::move(args))));
+  EXPECT_EQ(captured.run(make_oauth_module(), "cancel", std::move(args)), windowshell::RunOn::Task);
   return captured.wait();
 }
 
@@ -40,7 +40,12 @@ class StartServerCommand : public ::testing::Test {
 
   std::optional<windowshell::CallOutcome> start(nlohmann::json args = nlohmann::json::object()) {
     CapturedCall captured;
-    EXPECT_TRUE(command_dispatcher(shell_command(captured, "start_server", std::move(args))));
+    const windowshell::CommandTable commands = shell_commands();
+    const windowshell::Command* command = windowshell::find_command(commands, "start_server");
+    EXPECT_NE(command, nullptr);
+    if (command == nullptr) return std::nullopt;
+    EXPECT_EQ(command->run_on, windowshell::RunOn::Task);
+    command->handler(shell_command(captured, "start_server", std::move(args)));
     return captured.wait();
   }
 };
@@ -77,21 +82,6 @@ TEST_F(StartServerCommand, CancelStopsTheListenerAndThePortIsFreeAgain) {
   EXPECT_TRUE(resolved_with(start(), 8042));
 }
 
-TEST(CommandDispatcher, HandlesNoOtherName) {
-  for (const char* name : {"Start_server", "START_SERVER", "start_server ", " start_server",
-                           "start_serve", "tart_server", "start-server",
-                           "plugin:oauth|start_server", ""}) {
-    CapturedCall captured;
-    windowshell::Invocation invocation = shell_command(captured, name);
-    EXPECT_FALSE(command_dispatcher(std::move(invocation))) << name;
-    // Untouched, so that the window shell can reject it with its own text.
-    EXPECT_TRUE(invocation.call.pending()) << name;
-  }
-  CapturedCall captured;
-  windowshell::Invocation nul = shell_command(captured, std::string("start_server\0", 13));
-  EXPECT_FALSE(command_dispatcher(std::move(nul)));
-}
-
 TEST(OauthModule, RejectsABadPortAndKnowsOnlyCancel) {
   EXPECT_EQ(rejection_text(cancel({{"port", 70000}})),
             "invalid argument `port` of command `cancel`: expected an integer from 0 to 65535");
@@ -99,9 +89,8 @@ TEST(OauthModule, RejectsABadPortAndKnowsOnlyCancel) {
             "missing argument `port` of command `cancel`");
 
   CapturedCall captured;
-  windowshell::Invocation start = captured.invocation("oauth", "start", {{"port", 8042}});
-  EXPECT_FALSE(handle_oauth_command(std::move(start)));
-  EXPECT_TRUE(start.call.pending());
+  EXPECT_EQ(captured.run(make_oauth_module(), "start", {{"port", 8042}}), std::nullopt);
+  EXPECT_EQ(make_oauth_module().commands.size(), 1u);
   EXPECT_EQ(make_oauth_module().name, "oauth");
 }
 

@@ -16,7 +16,7 @@ std::unique_ptr<windowshell::App> app_with(std::vector<context::WindowEntry> ent
   context::ApplicationContext ctx;
   ctx.config.windowEntries = std::move(entries);
   return std::make_unique<windowshell::App>(std::move(ctx), windowshell::RunKey{}, std::vector<windowshell::Module>{},
-                                            nullptr, std::make_unique<FakeBackend>(log));
+                                            windowshell::CommandTable{}, std::make_unique<FakeBackend>(log));
 }
 
 context::WindowEntry entry(std::string label, std::string title) {

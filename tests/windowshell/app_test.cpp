@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "tests/windowshell/fake_backend.h"
+#include "windowshell/command_table.h"
 
 namespace appshell::windowshell {
 namespace {
@@ -219,7 +220,7 @@ TEST(RunApp, WindowQueriesFromATaskRunOnTheMainThreadAndEventsReachNativeListene
 
 TEST(App, RunOnMainAfterTheLoopEndedIsAnErrorNotAHang) {
   auto log = std::make_shared<FakeLog>();
-  App app(empty_context(), RunKey{}, {}, nullptr, std::make_unique<FakeBackend>(log));
+  App app(empty_context(), RunKey{}, {}, {}, std::make_unique<FakeBackend>(log));
   auto code = app.run([](App& a) -> Result<void> {
     a.exit(0);
     return {};
@@ -231,33 +232,45 @@ TEST(App, RunOnMainAfterTheLoopEndedIsAnErrorNotAHang) {
   EXPECT_EQ(late.error(), "the main thread no longer runs jobs");
 }
 
-TEST(App, TheDispatcherSeesOnlyWhatItIsGiven) {
+TEST(App, TasksRunOnItsRuntimeAndALateOneFindsTheMainThreadGone) {
   auto log = std::make_shared<FakeLog>();
-  std::string seen;
-  App app(empty_context(), RunKey{}, {}, [&](Invocation&& inv) {
-    seen = inv.command;
-    if (inv.command != "start_server") return false;
+  App app(empty_context(), RunKey{}, {}, {}, std::make_unique<FakeBackend>(log));
+  EXPECT_GE(app.task_runtime().worker_count(), 2u);
+  ASSERT_TRUE(app.run([](App& a) -> Result<void> {
+                   a.exit(0);
+                   return {};
+                 }).ok());
+  std::promise<std::pair<std::thread::id, Result<int>>> seen;
+  auto late = seen.get_future();
+  app.spawn_task([&] { seen.set_value({std::this_thread::get_id(), app.run_on_main([] { return 1; })}); });
+  ASSERT_EQ(late.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  auto [where, answer] = late.get();
+  EXPECT_NE(where, std::this_thread::get_id());
+  ASSERT_FALSE(answer.ok());
+  EXPECT_EQ(answer.error(), "the main thread no longer runs jobs");
+}
+
+TEST(App, ShellCommandsAreFoundByTheirExactName) {
+  auto log = std::make_shared<FakeLog>();
+  int ran = 0;
+  CommandTable commands;
+  commands["start_server"] = {RunOn::Inline, [&](Invocation inv) {
+    ++ran;
     inv.call.resolve(8042);
-    return true;
-  }, std::make_unique<FakeBackend>(log));
+  }};
+  App app(empty_context(), RunKey{}, {}, std::move(commands), std::make_unique<FakeBackend>(log));
   std::vector<CallOutcome> outcomes;
-  auto call = [&](std::string name) {
-    Invocation inv;
-    inv.command = std::move(name);
-    inv.call = CallHandle([&](CallOutcome o) { outcomes.push_back(std::move(o)); });
-    bool taken = app.dispatch_command(std::move(inv));
-    // Not taken: the handle stays with the caller, which rejects it.
-    if (!taken) {
-      EXPECT_TRUE(inv.call.pending());
-    }
-    return taken;
-  };
-  EXPECT_TRUE(call("start_server"));
-  EXPECT_FALSE(call("Start_server"));
-  EXPECT_EQ(seen, "Start_server");
-  ASSERT_EQ(outcomes.size(), 2u);  // the second one was rejected when its handle was dropped
+  const Command* found = app.find_shell_command("start_server");
+  ASSERT_NE(found, nullptr);
+  Invocation inv;
+  inv.command = "start_server";
+  inv.call = CallHandle([&](CallOutcome o) { outcomes.push_back(std::move(o)); });
+  run_command(app, *found, std::move(inv));
+  EXPECT_EQ(app.find_shell_command("Start_server"), nullptr);
+  EXPECT_EQ(app.find_shell_command("start_server "), nullptr);
+  EXPECT_EQ(ran, 1);
+  ASSERT_EQ(outcomes.size(), 1u);
   EXPECT_EQ(std::get<nlohmann::json>(outcomes[0].value), 8042);
-  EXPECT_EQ(outcomes[1].kind, CallOutcome::Kind::Reject);
 }
 
 }  // namespace

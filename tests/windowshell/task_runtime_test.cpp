@@ -59,13 +59,9 @@ TEST(TaskRuntime, ATaskMaySpawnAnother) {
   EXPECT_EQ(result.get(), 42);
 }
 
-TEST(TaskRuntime, SharedRuntimeHasSeveralWorkers) {
-  EXPECT_GE(shared_task_runtime().worker_count(), 2u);
-  std::promise<std::thread::id> where;
-  auto id = where.get_future();
-  spawn_task([&] { where.set_value(std::this_thread::get_id()); });
-  ASSERT_EQ(id.wait_for(5s), std::future_status::ready);
-  EXPECT_NE(id.get(), std::this_thread::get_id());
+TEST(TaskRuntime, AnAppStartsTwoToFourWorkers) {
+  EXPECT_GE(default_task_workers(), 2u);
+  EXPECT_LE(default_task_workers(), 4u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "context/grants/check_grant.h"
 #include "context/grants/command_route.h"
 #include "windowshell/app.h"
+#include "windowshell/command_table.h"
 #include "windowshell/bridge/page_bridge.h"
 
 namespace appshell::windowshell {
@@ -113,10 +114,13 @@ void CallIntake::run(IpcCall&& call, const std::shared_ptr<Webview>& webview,
     return;
   }
   if (std::holds_alternative<context::DispatcherCall>(route)) {
+    const Command* command = app_.find_shell_command(invocation.command);
+    if (!command) {
+      handle.reject(nlohmann::json(context::command_not_found_text(invocation.command)));
+      return;
+    }
     invocation.call = std::move(handle);
-    std::string name = invocation.command;
-    if (!app_.dispatch_command(std::move(invocation)))
-      invocation.call.reject(nlohmann::json(context::command_not_found_text(name)));
+    run_command(app_, *command, std::move(invocation));
     return;
   }
   auto& module_call = std::get<context::ModuleCall>(route);
@@ -131,9 +135,13 @@ void CallIntake::run(IpcCall&& call, const std::shared_ptr<Webview>& webview,
     handle.reject(nlohmann::json(context::module_not_found_text(module_call.module)));
     return;
   }
+  const Command* command = find_command(module->commands, module_call.command);
+  if (!command) {
+    handle.reject(nlohmann::json(context::command_not_found_text(module_call.command)));
+    return;
+  }
   invocation.call = std::move(handle);
-  if (!module->commands || !module->commands(std::move(invocation)))
-    invocation.call.reject(nlohmann::json(context::command_not_found_text(module_call.command)));
+  run_command(app_, *command, std::move(invocation));
 }
 
 void CallIntake::serve_channel_fetch(const Invocation& invocation, CallHandle& handle) {

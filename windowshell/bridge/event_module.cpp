@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "windowshell/bridge/bridge_scripts.h"
-#include "base/json_integer.h"
 #include "windowshell/app.h"
+#include "windowshell/command_args.h"
 #include "windowshell/bridge/page_bridge.h"
 
 namespace appshell::windowshell {
@@ -12,34 +12,35 @@ namespace {
 
 using nlohmann::json;
 
-std::string invalid_args(std::string_view command, std::string_view what) {
-  return "invalid args for command " + std::string(command) + ": " + std::string(what);
+// `target` as the page sent it (a null target too is read, and refused); without
+// one, a listener hears every target.
+Result<EventTarget> target_arg(const Args& args, bool required) {
+  const json& values = args.values();
+  const auto found = values.find("target");
+  if (found == values.end()) {
+    if (required) return args.missing("target");
+    return EventTarget{};
+  }
+  Result<EventTarget> target = parse_event_target(*found);
+  if (!target) return args.invalid("target", target.error());
+  return target;
 }
 
-const std::string* text_arg(const json& args, const char* name) {
-  auto it = args.find(name);
-  return (it != args.end() && it->is_string()) ? &it->get_ref<const std::string&>() : nullptr;
+json payload_arg(const Args& args) {
+  const json& values = args.values();
+  const auto found = values.find("payload");
+  return found == values.end() ? json(nullptr) : *found;
 }
 
-std::optional<std::uint32_t> u32_arg(const json& args, const char* name) {
-  auto it = args.find(name);
-  if (it == args.end()) return std::nullopt;
-  return json_integer<std::uint32_t>(*it);
-}
-
-json payload_arg(const json& args) {
-  auto it = args.find("payload");
-  return it == args.end() ? json(nullptr) : *it;
-}
-
-void listen(Invocation& inv, PageBridge& state) {
-  const json& args = inv.json_args();
-  const std::string* event = text_arg(args, "event");
-  auto handler = u32_arg(args, "handler");
-  auto target = parse_event_target(args.contains("target") ? args["target"] : json{{"kind", "Any"}});
-  if (!event || !handler) return inv.call.reject(json(invalid_args("listen", "needs `event` and `handler`")));
-  if (!target) return inv.call.reject(json(invalid_args("listen", target.error())));
-  if (!inv.webview) return inv.call.reject(json(invalid_args("listen", "the caller is not a shell web view")));
+void listen(Invocation inv, PageBridge& state) {
+  const Args args(inv);
+  Result<std::string> event = args.string("event");
+  if (!event) return inv.call.reject(json(event.error()));
+  Result<std::uint32_t> handler = args.integer<std::uint32_t>("handler");
+  if (!handler) return inv.call.reject(json(handler.error()));
+  Result<EventTarget> target = target_arg(args, false);
+  if (!target) return inv.call.reject(json(target.error()));
+  if (!inv.webview) return inv.call.reject(json("the caller is not a shell web view"));
 
   ListenerId id = state.listeners().add(inv.webview->label(), *event, *target);
   // The page's registry entry is written before the answer arrives: both are posted to
@@ -49,31 +50,41 @@ void listen(Invocation& inv, PageBridge& state) {
   if (!inv.app->post_to_main([call, id] { call->resolve(json(id)); })) call->resolve(json(id));
 }
 
-void unlisten(Invocation& inv, PageBridge& state) {
-  const json& args = inv.json_args();
-  const std::string* event = text_arg(args, "event");
-  auto id = u32_arg(args, "eventId");
-  if (!event || !id) return inv.call.reject(json(invalid_args("unlisten", "needs `event` and `eventId`")));
+void unlisten(Invocation inv, PageBridge& state) {
+  const Args args(inv);
+  Result<std::string> event = args.string("event");
+  if (!event) return inv.call.reject(json(event.error()));
+  Result<std::uint32_t> id = args.integer<std::uint32_t>("eventId");
+  if (!id) return inv.call.reject(json(id.error()));
   if (inv.webview) state.listeners().remove(inv.webview->label(), *event, *id);
   inv.call.resolve(json(nullptr));
 }
 
-void emit(Invocation& inv) {
-  const json& args = inv.json_args();
-  const std::string* event = text_arg(args, "event");
-  if (!event) return inv.call.reject(json(invalid_args("emit", "needs `event`")));
+void emit(Invocation inv, PageBridge&) {
+  const Args args(inv);
+  Result<std::string> event = args.string("event");
+  if (!event) return inv.call.reject(json(event.error()));
   inv.app->emit_event(*event, payload_arg(args));
   inv.call.resolve(json(nullptr));
 }
 
-void emit_to(Invocation& inv) {
-  const json& args = inv.json_args();
-  const std::string* event = text_arg(args, "event");
-  auto target = parse_event_target(args.contains("target") ? args["target"] : json());
-  if (!event) return inv.call.reject(json(invalid_args("emit_to", "needs `event`")));
-  if (!target) return inv.call.reject(json(invalid_args("emit_to", target.error())));
+void emit_to(Invocation inv, PageBridge&) {
+  const Args args(inv);
+  Result<std::string> event = args.string("event");
+  if (!event) return inv.call.reject(json(event.error()));
+  Result<EventTarget> target = target_arg(args, true);
+  if (!target) return inv.call.reject(json(target.error()));
   inv.app->emit_event_to(*target, *event, payload_arg(args));
   inv.call.resolve(json(nullptr));
+}
+
+// Light work: each command runs at once on the intake's thread.
+Command with_bridge(void (*body)(Invocation, PageBridge&)) {
+  return {RunOn::Inline, [body](Invocation inv) {
+            PageBridge* state = inv.app ? page_bridge_of(*inv.app) : nullptr;
+            if (!state) return inv.call.reject(json("the page bridge is not installed"));
+            body(std::move(inv), *state);
+          }};
 }
 
 }  // namespace
@@ -82,20 +93,11 @@ Module builtin_event_module() {
   Module module;
   module.name = "event";
   module.page_script = std::string(event_internals_script());
-  // Light work: each command runs at once on the intake's thread.
-  module.commands = [](Invocation&& inv) {
-    PageBridge* state = inv.app ? page_bridge_of(*inv.app) : nullptr;
-    const std::string& command = inv.module_command;
-    if (command != "listen" && command != "unlisten" && command != "emit" && command != "emit_to") return false;
-    if (!state) {
-      inv.call.reject(json("the page bridge is not installed"));
-      return true;
-    }
-    if (command == "listen") listen(inv, *state);
-    else if (command == "unlisten") unlisten(inv, *state);
-    else if (command == "emit") emit(inv);
-    else emit_to(inv);
-    return true;
+  module.commands = {
+      {"listen", with_bridge(listen)},
+      {"unlisten", with_bridge(unlisten)},
+      {"emit", with_bridge(emit)},
+      {"emit_to", with_bridge(emit_to)},
   };
   return module;
 }

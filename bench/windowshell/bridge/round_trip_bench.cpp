@@ -211,25 +211,19 @@ WebKitWebView* open_bare_page() {
 
 // ---- the shell's side ----
 
-bool bench_commands(appshell::windowshell::Invocation&& inv) {
-  if (inv.command == "bench_nop") {
-    inv.call.resolve(nullptr);
-    return true;
-  }
-  if (inv.command == "bench_channel") {
-    auto channel = appshell::windowshell::Channel::from_arg(inv, inv.json_args().value("channel", nlohmann::json()));
-    if (!channel) {
-      inv.call.reject(nlohmann::json(channel.error()));
-      return true;
-    }
-    appshell::windowshell::spawn_task([channel = channel.value(), call = std::make_shared<appshell::windowshell::CallHandle>(std::move(inv.call))] {
-      for (std::size_t sent = 0; sent < kTotal; sent += kChunk) channel->send_bytes(chunk_bytes());
-      channel->close();
-      call->resolve(nullptr);
-    });
-    return true;
-  }
-  return false;
+appshell::windowshell::CommandTable bench_commands() {
+  using appshell::windowshell::Invocation;
+  using appshell::windowshell::RunOn;
+  return {
+      {"bench_nop", {RunOn::Inline, [](Invocation inv) { inv.call.resolve(nullptr); }}},
+      {"bench_channel", {RunOn::Task, [](Invocation inv) {
+         auto channel = appshell::windowshell::Channel::from_arg(inv, inv.json_args().value("channel", nlohmann::json()));
+         if (!channel) return inv.call.reject(nlohmann::json(channel.error()));
+         for (std::size_t sent = 0; sent < kTotal; sent += kChunk) (*channel)->send_bytes(chunk_bytes());
+         (*channel)->close();
+         inv.call.resolve(nullptr);
+       }}},
+  };
 }
 
 gboolean run_benchmarks(gpointer) {
@@ -247,7 +241,7 @@ int main(int argc, char** argv) {
   appshell::tools::BuiltBundle bundle =
       appshell::tools::build_bundle_from_folder(std::string(APPSHELL_SOURCE_DIR) + "/dist");
   appshell::shell::StartupSeam seam;
-  seam.test_commands = bench_commands;
+  seam.test_commands = bench_commands();
   seam.before_setup = [](appshell::windowshell::App& app) {
     g_app = &app;
     app.on_page_load([](appshell::windowshell::Webview& webview, appshell::windowshell::PageLoad load, const std::string&) {

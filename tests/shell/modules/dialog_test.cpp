@@ -12,6 +12,8 @@
 namespace appshell::shell {
 namespace {
 
+using windowshell::RunOn;
+
 TEST(DialogRequests, ReadTheOptionsOfOpenAndSave) {
   const nlohmann::json args = {{"options",
                                 {{"title", "Pick"},
@@ -102,52 +104,37 @@ std::vector<std::string> asked(const windowshell::testing::FakeLog& log) {
 
 TEST(DialogModule, RunsEachDialogOnTheMainThreadAndAnswersThePage) {
   auto log = std::make_shared<windowshell::testing::FakeLog>();
-  windowshell::App app({}, windowshell::RunKey{}, {}, nullptr,
+  windowshell::App app({}, windowshell::RunKey{}, {}, {},
                        std::make_unique<windowshell::testing::FakeBackend>(log));
-  int main_thread_jobs = 0;
-  windowshell::Module module = make_dialog_module(
-      {[&](windowshell::App* on, std::function<void()> job) {
-         EXPECT_EQ(on, &app);
-         ++main_thread_jobs;
-         job();
-       },
-       "alerts"});
+  windowshell::Module module = make_dialog_module({"alerts"});
   EXPECT_EQ(module.name, "dialog");
   EXPECT_EQ(module.page_script, "alerts");
-  // A call as the call intake makes it in this app.
-  auto in_app = [&app](windowshell::Invocation invocation) {
-    invocation.app = &app;
-    return invocation;
-  };
 
   log->open_answer = std::vector<std::string>{"/x/y.png"};
   testing::CapturedCall open;
-  ASSERT_TRUE(module.commands(in_app(open.invocation("dialog", "open", {{"options", {{"title", "T"}}}}))));
+  ASSERT_EQ(open.run(module, "open", {{"options", {{"title", "T"}}}}, &app), RunOn::MainThread);
   EXPECT_TRUE(testing::resolved_with(open.wait(), "/x/y.png"));
 
   testing::CapturedCall save;
-  ASSERT_TRUE(module.commands(in_app(save.invocation("dialog", "save", nlohmann::json::object()))));
+  ASSERT_EQ(save.run(module, "save", nlohmann::json::object(), &app), RunOn::MainThread);
   EXPECT_TRUE(testing::resolved_with(save.wait(), nullptr));
 
   log->message_answer = true;
   testing::CapturedCall message;
-  ASSERT_TRUE(
-      module.commands(in_app(message.invocation("dialog", "message", {{"message", "Sure?"}, {"buttons", "YesNo"}}))));
+  ASSERT_EQ(message.run(module, "message", {{"message", "Sure?"}, {"buttons", "YesNo"}}, &app), RunOn::MainThread);
   EXPECT_TRUE(testing::resolved_with(message.wait(), true));
 
   EXPECT_THAT(asked(*log), ::testing::ElementsAre("open:T", "save:", "message:Sure?"));
-  EXPECT_EQ(main_thread_jobs, 3);
 
   // A bad argument is answered without showing anything.
   testing::CapturedCall bad;
-  ASSERT_TRUE(module.commands(in_app(bad.invocation("dialog", "message", {{"message", nullptr}}))));
-  EXPECT_TRUE(testing::rejection_text(bad.wait()).has_value());
-  EXPECT_EQ(main_thread_jobs, 3);
+  ASSERT_EQ(bad.run(module, "message", {{"message", nullptr}}, &app), RunOn::MainThread);
+  EXPECT_EQ(testing::rejection_text(bad.wait()), "missing argument `message` of command `message`");
   EXPECT_EQ(log->dialogs.size(), 3u);
 
   // "confirm" is the page's confirm, not a command of the module.
   testing::CapturedCall confirm;
-  EXPECT_FALSE(module.commands(in_app(confirm.invocation("dialog", "confirm", {{"message", "x"}}))));
+  EXPECT_EQ(confirm.run(module, "confirm", {{"message", "x"}}, &app), std::nullopt);
 }
 
 }  // namespace

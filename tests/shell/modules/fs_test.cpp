@@ -15,6 +15,8 @@
 namespace appshell::shell {
 namespace {
 
+using windowshell::RunOn;
+
 namespace fs = std::filesystem;
 
 class WriteTextFile : public ::testing::Test {
@@ -90,16 +92,16 @@ TEST_F(WriteTextFile, ModuleWritesThroughTheCommand) {
   const fs::path path = dir_ / "from-page.txt";
 
   testing::CapturedCall written;
-  ASSERT_TRUE(module.commands(written.invocation("fs", "write_text_file", {{"path", path.string()}, {"contents", "hi"}})));
+  ASSERT_EQ(written.run(module, "write_text_file", {{"path", path.string()}, {"contents", "hi"}}), RunOn::Task);
   EXPECT_TRUE(testing::resolved_with(written.wait(), nullptr));
   EXPECT_EQ(read(path), "hi");
 
   testing::CapturedCall failed;
-  ASSERT_TRUE(module.commands(failed.invocation("fs", "write_text_file", {{"path", "/dev/full"}, {"contents", "x"}})));
+  ASSERT_EQ(failed.run(module, "write_text_file", {{"path", "/dev/full"}, {"contents", "x"}}), RunOn::Task);
   EXPECT_EQ(testing::rejection_text(failed.wait()), "No space left on device (os error 28)");
 
   testing::CapturedCall unknown;
-  EXPECT_FALSE(module.commands(unknown.invocation("fs", "read_text_file", {{"path", path.string()}})));
+  EXPECT_EQ(unknown.run(module, "read_text_file", {{"path", path.string()}}), std::nullopt);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // A command call made the way the call intake makes one, whose outcome the test
-// can wait for and read.
+// can wait for and read, and a command table's handler run on the test's thread.
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -11,7 +11,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "windowshell/command_table.h"
 #include "windowshell/invocation.h"
+#include "windowshell/module.h"
 
 namespace appshell::shell::testing {
 
@@ -31,6 +33,19 @@ class CapturedCall {
       state->settled.notify_all();
     });
     return call;
+  }
+
+  // Runs `command` of `module` with `args` on the calling thread, as a call in `app`
+  // when one is given; answers where the table has it run, or none (nothing ran) for
+  // a command the module does not know.
+  std::optional<windowshell::RunOn> run(const windowshell::Module& module, std::string command, nlohmann::json args,
+                                        windowshell::App* app = nullptr) {
+    const windowshell::Command* found = windowshell::find_command(module.commands, command);
+    if (found == nullptr) return std::nullopt;
+    windowshell::Invocation call = invocation(module.name, std::move(command), std::move(args));
+    call.app = app;
+    found->handler(std::move(call));
+    return found->run_on;
   }
 
   // The outcome, once the call is settled (waits up to ten seconds).

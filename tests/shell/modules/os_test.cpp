@@ -17,6 +17,8 @@
 namespace appshell::shell {
 namespace {
 
+using windowshell::RunOn;
+
 namespace fs = std::filesystem;
 
 OsFacts macos_facts(std::string version) {
@@ -141,23 +143,23 @@ TEST(OsModule, AnswersEachFactAndLeavesUnknownCommands) {
   };
   for (const auto& [command, value] : answers) {
     testing::CapturedCall call;
-    ASSERT_TRUE(module->commands(call.invocation("os", command, nlohmann::json::object()))) << command;
+    ASSERT_EQ(call.run(*module, command, nlohmann::json::object()), RunOn::Inline) << command;
     EXPECT_TRUE(testing::resolved_with(call.wait(), value)) << command;
   }
 
   char host[HOST_NAME_MAX + 1] = {};
   ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
   testing::CapturedCall hostname;
-  ASSERT_TRUE(module->commands(hostname.invocation("os", "hostname", nlohmann::json::object())));
+  ASSERT_EQ(hostname.run(*module, "hostname", nlohmann::json::object()), RunOn::Inline);
   EXPECT_TRUE(testing::resolved_with(hostname.wait(), host));
 
   testing::CapturedCall locale;
-  ASSERT_TRUE(module->commands(locale.invocation("os", "locale", nlohmann::json::object())));
+  ASSERT_EQ(locale.run(*module, "locale", nlohmann::json::object()), RunOn::Inline);
   const auto answered = locale.wait();
   ASSERT_TRUE(answered && answered->kind == windowshell::CallOutcome::Kind::Resolve);
 
   testing::CapturedCall unknown;
-  EXPECT_FALSE(module->commands(unknown.invocation("os", "eol", nlohmann::json::object())));
+  EXPECT_EQ(unknown.run(*module, "eol", nlohmann::json::object()), std::nullopt);
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 namespace appshell::shell {
 namespace {
 
+using windowshell::RunOn;
+
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 
@@ -105,20 +107,20 @@ TEST_F(ProcessModule, ExitAnswersThenEndsWithTheCode) {
   EXPECT_TRUE(process.page_script.empty());
 
   testing::CapturedCall plain;
-  ASSERT_TRUE(process.commands(plain.invocation("process", "exit", nlohmann::json::object())));
+  ASSERT_EQ(plain.run(process, "exit", nlohmann::json::object()), RunOn::Inline);
   EXPECT_TRUE(testing::resolved_with(plain.wait(), nullptr));
   testing::CapturedCall coded;
-  ASSERT_TRUE(process.commands(coded.invocation("process", "exit", {{"code", 7}})));
+  ASSERT_EQ(coded.run(process, "exit", {{"code", 7}}), RunOn::Inline);
   EXPECT_TRUE(testing::resolved_with(coded.wait(), nullptr));
   EXPECT_THAT(exits_, ElementsAre(0, 7));
 
   testing::CapturedCall bad;
-  ASSERT_TRUE(process.commands(bad.invocation("process", "exit", {{"code", "x"}})));
+  ASSERT_EQ(bad.run(process, "exit", {{"code", "x"}}), RunOn::Inline);
   EXPECT_TRUE(testing::rejection_text(bad.wait()).has_value());
   EXPECT_THAT(exits_, ElementsAre(0, 7));
 
   testing::CapturedCall unknown;
-  EXPECT_FALSE(process.commands(unknown.invocation("process", "relaunch", nlohmann::json::object())));
+  EXPECT_EQ(unknown.run(process, "relaunch", nlohmann::json::object()), std::nullopt);
 }
 
 TEST_F(ProcessModule, RestartStartsTheProgramWithItsArgumentsThenEnds) {
@@ -126,7 +128,7 @@ TEST_F(ProcessModule, RestartStartsTheProgramWithItsArgumentsThenEnds) {
   windowshell::Module process =
       module({"/bin/sh", {"sh", "-c", "printf '%s|%s' \"$0\" \"$1\" > '" + out.string() + "'", "first", "second arg"}});
   testing::CapturedCall call;
-  ASSERT_TRUE(process.commands(call.invocation("process", "restart", nlohmann::json::object())));
+  ASSERT_EQ(call.run(process, "restart", nlohmann::json::object()), RunOn::Inline);
   EXPECT_TRUE(testing::resolved_with(call.wait(), nullptr));
   EXPECT_EQ(wait_for_file(out), "first|second arg");
   EXPECT_THAT(exits_, ElementsAre(0));
@@ -135,7 +137,7 @@ TEST_F(ProcessModule, RestartStartsTheProgramWithItsArgumentsThenEnds) {
 TEST_F(ProcessModule, FailedRestartKeepsTheProcessRunning) {
   windowshell::Module process = module({(dir_ / "gone").string(), {"gone"}});
   testing::CapturedCall call;
-  ASSERT_TRUE(process.commands(call.invocation("process", "restart", nlohmann::json::object())));
+  ASSERT_EQ(call.run(process, "restart", nlohmann::json::object()), RunOn::Inline);
   EXPECT_EQ(testing::rejection_text(call.wait()), "No such file or directory (os error 2)");
   EXPECT_TRUE(exits_.empty());
 }

@@ -20,6 +20,8 @@
 namespace appshell::shell {
 namespace {
 
+using windowshell::RunOn;
+
 namespace fs = std::filesystem;
 
 struct RuleCase {
@@ -189,18 +191,17 @@ TEST_F(FakeOpener, ModuleAnswersOpenAndLeavesOtherCommandsUnknown) {
   EXPECT_EQ(module.page_script, "script");
 
   testing::CapturedCall taken;
-  ASSERT_TRUE(module.commands(taken.invocation("shell", "open", {{"path", "https://example.com/a"}})));
+  ASSERT_EQ(taken.run(module, "open", {{"path", "https://example.com/a"}}), RunOn::Inline);
   EXPECT_TRUE(testing::resolved_with(taken.wait(), nullptr));
   EXPECT_THAT(recorded_arguments(), ::testing::ElementsAre("https://example.com/a"));
 
   testing::CapturedCall refused;
-  ASSERT_TRUE(module.commands(refused.invocation("shell", "open", {{"path", "tel:+441234"}})));
+  ASSERT_EQ(refused.run(module, "open", {{"path", "tel:+441234"}}), RunOn::Inline);
   EXPECT_EQ(testing::rejection_text(refused.wait()), open_rule_violation_text());
 
   for (const char* command : {"execute", "spawn", "kill", "stdin_write"}) {
     testing::CapturedCall unknown;
-    windowshell::Invocation call = unknown.invocation("shell", command, {{"program", "sh"}});
-    EXPECT_FALSE(module.commands(std::move(call))) << command;
+    EXPECT_EQ(unknown.run(module, command, {{"program", "sh"}}), std::nullopt) << command;
   }
 }
 
