@@ -358,8 +358,7 @@ Result<int> AppBuilder::run_app(context::ApplicationContext context, std::unique
     // A window that a page opened itself has no labelled web view: it shares its
     // opener's origin, the app origin.
     std::string origin = request.webview ? request.webview->origin() : std::string(context::kAppOrigin);
-    context::AppResponse served = context::serve_app_request(*assets, request.url, origin);
-    responder.respond({served.status, std::move(served.headers), std::move(served.body)});
+    responder.respond(context::serve_app_request(*assets, request.url, origin));
   });
   install_page_bridge(app);
   for (const Module& module : app.modules()) {

@@ -6,7 +6,6 @@
 // a detached thread); its CallHandle may be settled from any thread, once. The
 // answer reaches the page through the transport that delivered the call (the call
 // intake installs the sink), which posts to the web view's thread itself.
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,14 +16,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/http_response.h"
 #include "base/result.h"
 
 namespace appshell::windowshell {
 
 class App;
 class Webview;
-
-using Bytes = std::vector<std::uint8_t>;
 
 // The arguments of a call: one JSON value (an object of named arguments) or raw bytes.
 using InvokeArgs = std::variant<nlohmann::json, Bytes>;
@@ -82,7 +80,7 @@ struct Invocation {
   std::string module;          // for "plugin:" calls: the module's name ("shell"); empty otherwise
   std::string module_command;  // for "plugin:" calls: the command's name ("open"); empty otherwise
   InvokeArgs args = nlohmann::json::object();
-  std::vector<std::pair<std::string, std::string>> headers;  // the call's options.headers
+  HeaderList headers;          // the call's options.headers
   std::string window_label;    // label of the calling page's window ("main")
   std::string webview_label;   // label of the calling page's web view ("main")
   std::string page_url;        // URL of the calling document

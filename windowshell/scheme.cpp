@@ -5,9 +5,9 @@
 namespace appshell::windowshell {
 
 namespace {
-SchemeResponse dropped_answer() {
+HttpResponse dropped_answer() {
   constexpr std::string_view text = "the request ended without an answer";
-  return {500, {{"Content-Type", "text/plain"}}, std::vector<std::uint8_t>(text.begin(), text.end())};
+  return {500, {{"Content-Type", "text/plain"}}, Bytes(text.begin(), text.end())};
 }
 }  // namespace
 
@@ -30,7 +30,7 @@ SchemeResponder::~SchemeResponder() {
   if (answer_) respond(dropped_answer());
 }
 
-void SchemeResponder::respond(SchemeResponse response) {
+void SchemeResponder::respond(HttpResponse response) {
   if (!answer_) return;
   SchemeAnswerFn answer = std::move(answer_);
   answer_ = nullptr;

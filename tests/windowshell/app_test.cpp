@@ -89,13 +89,13 @@ TEST(RunApp, RegistersTheAppSchemeStartsModulesThenCallsTheSetupHookOnceOnTheLoo
 
 TEST(RunApp, TheAppSchemeAnswersThroughServing) {
   auto log = std::make_shared<FakeLog>();
-  SchemeResponse got;
+  HttpResponse got;
   AppBuilder builder(RunKey{});
   builder.set_setup_hook([&](App& app) -> Result<void> {
     EXPECT_EQ(log->schemes.at(0), "appshell");
     // The bundle is empty, so serving answers its miss, naming the requested path.
     SchemeRequest request{"appshell://localhost/lobby", "GET", {}, {}, nullptr};
-    log->scheme_handlers.at(0)(std::move(request), SchemeResponder([&](SchemeResponse r) { got = std::move(r); }),
+    log->scheme_handlers.at(0)(std::move(request), SchemeResponder([&](HttpResponse r) { got = std::move(r); }),
                                nullptr);
     app.exit(0);
     return {};

@@ -25,19 +25,7 @@ std::string requesting_page(const HeaderList& headers) {
   return *origin;
 }
 
-InvokeArgs invoke_args(CallPayload payload) {
-  if (auto* bytes = std::get_if<Bytes>(&payload)) return InvokeArgs(std::move(*bytes));
-  return InvokeArgs(std::move(std::get<nlohmann::json>(payload)));
-}
-
 }  // namespace
-
-CallAnswer call_answer(CallOutcome outcome) {
-  CallAnswer answer;
-  answer.success = outcome.kind == CallOutcome::Kind::Resolve;
-  std::visit([&](auto&& value) { answer.value = std::move(value); }, std::move(outcome.value));
-  return answer;
-}
 
 CallIntake::CallIntake(App& app, PageBridge& bridge) : app_(app), bridge_(bridge) {}
 
@@ -54,15 +42,11 @@ void CallIntake::take_request(SchemeRequest&& request, SchemeResponder&& respond
     return;
   }
   if (!received.call) {
-    auto answer = malformed_call_answer(received.call.error());
-    responder.respond({answer.status, std::move(answer.headers), std::move(answer.body)});
+    responder.respond(malformed_call_answer(received.call.error()));
     return;
   }
   auto shared = std::make_shared<SchemeResponder>(std::move(responder));
-  CallHandle handle([shared](CallOutcome outcome) {
-    auto answer = encode_scheme_answer(call_answer(std::move(outcome)));
-    shared->respond({answer.status, std::move(answer.headers), std::move(answer.body)});
-  });
+  CallHandle handle([shared](CallOutcome outcome) { shared->respond(encode_scheme_answer(std::move(outcome))); });
   run(std::move(received.call.value()), request.webview, requesting_page(request.headers), std::move(handle));
 }
 
@@ -79,8 +63,8 @@ void CallIntake::take_message(ScriptMessage&& message) {
   CallHandle handle([weak, ok = call.callback, failed = call.error](CallOutcome outcome) {
     auto webview = weak.lock();
     if (!webview) return;
-    CallAnswer answer = call_answer(std::move(outcome));
-    webview->eval(callback_script(answer.success ? ok : failed, script_value(answer)));
+    const bool resolved = outcome.kind == CallOutcome::Kind::Resolve;
+    webview->eval(callback_script(resolved ? ok : failed, script_value(outcome)));
   });
   // Messages carry no origin of their own: the web view's current document is the caller.
   std::string page = message.webview->url();
@@ -91,7 +75,7 @@ void CallIntake::run(IpcCall&& call, const std::shared_ptr<Webview>& webview,
                      const std::string& page, CallHandle&& handle) {
   Invocation invocation;
   invocation.command = std::move(call.cmd);
-  invocation.args = invoke_args(std::move(call.payload));
+  invocation.args = std::move(call.payload);
   invocation.headers = std::move(call.headers);
   if (webview) {
     invocation.window_label = webview->window_label();

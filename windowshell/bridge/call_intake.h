@@ -35,7 +35,4 @@ class CallIntake {
   PageBridge& bridge_;
 };
 
-// The neutral form of an outcome.
-CallAnswer call_answer(CallOutcome outcome);
-
 }  // namespace appshell::windowshell

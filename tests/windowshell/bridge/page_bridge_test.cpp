@@ -35,7 +35,7 @@ void send_keyless_call(FakeLog& log, const NativeWebview* from, const std::share
   SchemeRequest request;
   request.url = "ipc://localhost/ping";
   request.method = "POST";
-  handler(std::move(request), SchemeResponder([held](SchemeResponse) { ++held->answers; }), from);
+  handler(std::move(request), SchemeResponder([held](HttpResponse) { ++held->answers; }), from);
 }
 
 // Runs an app with one window and hands `step` the window's native web view on the loop.
