@@ -18,6 +18,7 @@
 
 #include "base/http_response.h"
 #include "base/result.h"
+#include "base/settle_once.h"
 
 namespace appshell::windowshell {
 
@@ -52,16 +53,11 @@ class CallHandle {
  public:
   CallHandle() = default;
   explicit CallHandle(CallSink sink);
-  CallHandle(CallHandle&&) noexcept;
-  CallHandle& operator=(CallHandle&&) noexcept;
-  CallHandle(const CallHandle&) = delete;
-  CallHandle& operator=(const CallHandle&) = delete;
-  ~CallHandle();
 
   // True while the handle still owns an unsettled call.
-  bool pending() const { return static_cast<bool>(sink_); }
+  bool pending() const { return once_.pending(); }
 
-  void settle(CallOutcome outcome);
+  void settle(CallOutcome outcome) { once_.settle(std::move(outcome)); }
   void resolve(nlohmann::json value) { settle(CallOutcome::resolve(std::move(value))); }
   void resolve_text(std::string value) { settle(CallOutcome::resolve_text(std::move(value))); }
   void resolve_bytes(Bytes value) { settle(CallOutcome::resolve_bytes(std::move(value))); }
@@ -69,7 +65,7 @@ class CallHandle {
   void reject_text(std::string value) { settle(CallOutcome::reject_text(std::move(value))); }
 
  private:
-  CallSink sink_;
+  SettleOnce<CallOutcome> once_;
 };
 
 inline constexpr const char* kDroppedCallText = "the command ended without an answer";

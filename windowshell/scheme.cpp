@@ -11,30 +11,6 @@ HttpResponse dropped_answer() {
 }
 }  // namespace
 
-SchemeResponder::SchemeResponder(SchemeAnswerFn answer) : answer_(std::move(answer)) {}
-
-SchemeResponder::SchemeResponder(SchemeResponder&& other) noexcept : answer_(std::move(other.answer_)) {
-  other.answer_ = nullptr;
-}
-
-SchemeResponder& SchemeResponder::operator=(SchemeResponder&& other) noexcept {
-  if (this != &other) {
-    if (answer_) respond(dropped_answer());
-    answer_ = std::move(other.answer_);
-    other.answer_ = nullptr;
-  }
-  return *this;
-}
-
-SchemeResponder::~SchemeResponder() {
-  if (answer_) respond(dropped_answer());
-}
-
-void SchemeResponder::respond(HttpResponse response) {
-  if (!answer_) return;
-  SchemeAnswerFn answer = std::move(answer_);
-  answer_ = nullptr;
-  answer(std::move(response));
-}
+SchemeResponder::SchemeResponder(SchemeAnswerFn answer) : once_(std::move(answer), &dropped_answer) {}
 
 }  // namespace appshell::windowshell

@@ -8,8 +8,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "base/http_response.h"
+#include "base/settle_once.h"
 
 namespace appshell::windowshell {
 
@@ -33,17 +35,12 @@ class SchemeResponder {
  public:
   SchemeResponder() = default;
   explicit SchemeResponder(SchemeAnswerFn answer);
-  SchemeResponder(SchemeResponder&&) noexcept;
-  SchemeResponder& operator=(SchemeResponder&&) noexcept;
-  SchemeResponder(const SchemeResponder&) = delete;
-  SchemeResponder& operator=(const SchemeResponder&) = delete;
-  ~SchemeResponder();
 
-  bool pending() const { return static_cast<bool>(answer_); }
-  void respond(HttpResponse response);
+  bool pending() const { return once_.pending(); }
+  void respond(HttpResponse response) { once_.settle(std::move(response)); }
 
  private:
-  SchemeAnswerFn answer_;
+  SettleOnce<HttpResponse> once_;
 };
 
 using SchemeHandler = std::function<void(SchemeRequest&&, SchemeResponder&&)>;
