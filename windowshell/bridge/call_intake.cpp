@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "windowshell/bridge/channel_state.h"
-#include "windowshell/bridge/invoke_key.h"
+#include "windowshell/bridge/run_key.h"
 #include "context/grants/check_grant.h"
 #include "context/grants/command_route.h"
 #include "windowshell/app.h"
@@ -36,7 +36,7 @@ void CallIntake::report_key_mismatch() {
 
 void CallIntake::take_request(SchemeRequest&& request, SchemeResponder&& responder) {
   ReceivedCall received = parse_scheme_call(request.url, request.headers, request.body);
-  if (!invoke_key_matches(received.key.value_or(""), bridge_.key_text())) {
+  if (!run_key_matches(received.key.value_or(""), bridge_.key_text())) {
     report_key_mismatch();
     bridge_.hold_unanswered(request.webview ? request.webview->native() : nullptr, std::move(responder));
     return;
@@ -52,7 +52,7 @@ void CallIntake::take_request(SchemeRequest&& request, SchemeResponder&& respond
 
 void CallIntake::take_message(ScriptMessage&& message) {
   ReceivedCall received = parse_message_call(message.text);
-  if (!invoke_key_matches(received.key.value_or(""), bridge_.key_text())) {
+  if (!run_key_matches(received.key.value_or(""), bridge_.key_text())) {
     report_key_mismatch();
     return;
   }

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "windowshell/bridge/bridge_scripts.h"
-#include "windowshell/bridge/invoke_key.h"
+#include "windowshell/bridge/run_key.h"
 #include "context/page_scripts.h"
 #include "windowshell/app.h"
 #include "windowshell/bridge/call_intake.h"
@@ -15,7 +15,7 @@ namespace {
 }  // namespace
 
 std::vector<std::string> page_bridge_startup_scripts(const PageBridgeInputs& inputs) {
-  const std::string key = invoke_key_text(inputs.key);
+  const std::string key = run_key_text(inputs.key);
   return {
       std::string(context::page_script("message_bridge")),
       std::string(context::page_script("shell_marker")),
@@ -27,7 +27,7 @@ std::vector<std::string> page_bridge_startup_scripts(const PageBridgeInputs& inp
 
 PageBridge::PageBridge(App& app)
     : app_(app),
-      key_text_(invoke_key_text(app.run_key())),
+      key_text_(run_key_text(app.run_key())),
       intake_(std::make_unique<CallIntake>(app, *this)) {}
 
 PageBridge::~PageBridge() = default;
