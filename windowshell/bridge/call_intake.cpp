@@ -1,18 +1,15 @@
 #include "windowshell/bridge/call_intake.h"
 
 #include <cstdio>
+#include <vector>
 
-#include "windowshell/bridge/channel_state.h"
-#include "windowshell/bridge/run_key.h"
 #include "context/grants/check_grant.h"
 #include "context/grants/command_route.h"
 #include "windowshell/app.h"
-#include "windowshell/bridge/page_bridge.h"
+#include "windowshell/bridge/run_key.h"
 
 namespace appshell::windowshell {
 namespace {
-
-
 
 // The calling document of a scheme request as the web view's loader names it. The
 // page cannot set Origin, and unlike the web view's current address it cannot be a
@@ -27,7 +24,8 @@ std::string requesting_page(const HeaderList& headers) {
 
 }  // namespace
 
-CallIntake::CallIntake(App& app, PageBridge& bridge) : app_(app), bridge_(bridge) {}
+CallIntake::CallIntake(App& app, std::string key_text, LargeMessageStore& large_messages)
+    : app_(app), key_text_(std::move(key_text)), large_messages_(large_messages) {}
 
 void CallIntake::report_key_mismatch() {
   std::fprintf(stderr, "%.*s\n", static_cast<int>(kKeyMismatchLine.size()),
@@ -36,9 +34,10 @@ void CallIntake::report_key_mismatch() {
 
 void CallIntake::take_request(SchemeRequest&& request, SchemeResponder&& responder) {
   ReceivedCall received = parse_scheme_call(request.url, request.headers, request.body);
-  if (!run_key_matches(received.key.value_or(""), bridge_.key_text())) {
+  if (!run_key_matches(received.key.value_or(""), key_text_)) {
     report_key_mismatch();
-    bridge_.hold_unanswered(request.webview ? request.webview->native() : nullptr, std::move(responder));
+    std::lock_guard lock(held_mutex_);
+    held_.emplace(request.webview ? request.webview->native() : nullptr, std::move(responder));
     return;
   }
   if (!received.call) {
@@ -52,7 +51,7 @@ void CallIntake::take_request(SchemeRequest&& request, SchemeResponder&& respond
 
 void CallIntake::take_message(ScriptMessage&& message) {
   ReceivedCall received = parse_message_call(message.text);
-  if (!run_key_matches(received.key.value_or(""), bridge_.key_text())) {
+  if (!run_key_matches(received.key.value_or(""), key_text_)) {
     report_key_mismatch();
     return;
   }
@@ -69,6 +68,17 @@ void CallIntake::take_message(ScriptMessage&& message) {
   // Messages carry no origin of their own: the web view's current document is the caller.
   std::string page = message.webview->url();
   run(std::move(call), message.webview, page, std::move(handle));
+}
+
+void CallIntake::release_held(const NativeWebview* view) {
+  std::vector<SchemeResponder> gone;
+  {
+    std::lock_guard lock(held_mutex_);
+    auto [first, last] = held_.equal_range(view);
+    for (auto it = first; it != last; ++it) gone.push_back(std::move(it->second));
+    held_.erase(first, last);
+  }
+  // Released here, outside the lock: their document is on its way out.
 }
 
 void CallIntake::run(IpcCall&& call, const std::shared_ptr<Webview>& webview,
@@ -124,7 +134,7 @@ void CallIntake::serve_channel_fetch(const Invocation& invocation, CallHandle& h
   auto fetch = parse_channel_fetch(invocation.json_args());
   std::optional<ChannelMessage> message;
   if (fetch && invocation.webview)
-    message = bridge_.large_messages().take(invocation.webview->label(), fetch->channel, fetch->index);
+    message = large_messages_.take(invocation.webview->label(), fetch->channel, fetch->index);
   if (!message) {
     handle.reject(nlohmann::json(std::string(kChannelMessageMissingText)));
     return;
