@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "windowshell/bridge/bridge_scripts.h"
 #include "base/json_integer.h"
 #include "windowshell/app.h"
+#include "windowshell/bridge/bridge_scripts.h"
 #include "windowshell/bridge/page_bridge.h"
 
 namespace appshell::windowshell {

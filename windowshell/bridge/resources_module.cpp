@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "base/json_integer.h"
-
 #include "windowshell/task_runtime.h"
 #include "windowshell/window.h"
 
