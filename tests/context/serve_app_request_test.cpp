@@ -16,7 +16,6 @@ namespace appshell::context {
 namespace {
 
 namespace fs = std::filesystem;
-using Headers = std::vector<std::pair<std::string, std::string>>;
 
 const tools::BuiltBundle& serving_bundle() {
   static const tools::BuiltBundle built = tools::build_bundle_from_folder(fs::path(APPSHELL_TEST_DATA_DIR) / "serving");
@@ -31,7 +30,7 @@ const tools::BuiltBundle& bundle_without_start_page() {
 
 std::string text(const std::vector<std::uint8_t>& body) { return std::string(body.begin(), body.end()); }
 
-Headers headers(std::string_view type, std::string_view origin = kAppOrigin) {
+HeaderList headers(std::string_view type, std::string_view origin = kAppOrigin) {
   return {{"Access-Control-Allow-Origin", std::string(origin)}, {"Content-Type", std::string(type)}};
 }
 
@@ -180,7 +179,7 @@ TEST(ServeAppRequest, TheOriginTextIsTheWebViewsOrigin) {
   // An origin text that cannot stand in a header gives the 500 answer.
   const HttpResponse bad = serve_app_request(bundle, "appshell://local\nhost/x", "appshell://local\nhost");
   EXPECT_EQ(bad.status, 500);
-  EXPECT_EQ(bad.headers, (Headers{{"Content-Type", "text/plain"}}));
+  EXPECT_EQ(bad.headers, (HeaderList{{"Content-Type", "text/plain"}}));
   EXPECT_THAT(text(bad.body), testing::HasSubstr("invalid header value"));
 }
 
