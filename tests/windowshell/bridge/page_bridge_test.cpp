@@ -73,7 +73,8 @@ TEST(RunApp, BuiltInModulesFollowTheRegisteredOnes) {
     app.exit(0);
     return {};
   });
-  auto result = std::move(builder).run_app(one_window_context(), std::make_unique<FakeBackend>(std::make_shared<FakeLog>()));
+  auto log = std::make_shared<FakeLog>();
+  auto result = std::move(builder).run_app(one_window_context(), std::make_unique<FakeBackend>(log));
   ASSERT_TRUE(result.ok());
   EXPECT_EQ(names, (std::vector<std::string>{"oauth", "window-state", "app", "event", "image", "menu", "path",
                                              "resources", "tray", "webview", "window"}));
