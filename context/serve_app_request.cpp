@@ -93,8 +93,8 @@ bool is_valid_header_value(std::string_view value) {
 
 namespace {
 
-AppResponse failure_answer(std::string_view origin, std::string message) {
-  AppResponse response;
+HttpResponse failure_answer(std::string_view origin, std::string message) {
+  HttpResponse response;
   response.status = 500;
   if (serving::is_valid_header_value(origin)) response.headers.emplace_back(kAllowOriginHeader, origin);
   response.headers.emplace_back(kContentTypeHeader, "text/plain");
@@ -104,7 +104,7 @@ AppResponse failure_answer(std::string_view origin, std::string message) {
 
 }  // namespace
 
-AppResponse serve_app_request(const AssetBundle& bundle, std::string_view url, std::string_view origin) {
+HttpResponse serve_app_request(const AssetBundle& bundle, std::string_view url, std::string_view origin) {
   const std::string path = serving::request_path(url, origin);
 
   // 7. The candidates, each made a key with one leading "/".
@@ -127,7 +127,7 @@ AppResponse serve_app_request(const AssetBundle& bundle, std::string_view url, s
   // 3. Status 200 and Access-Control-Allow-Origin (checked here, where the answer is assembled).
   if (!serving::is_valid_header_value(origin))
     return failure_answer(origin, "invalid header value for Access-Control-Allow-Origin");
-  AppResponse response;
+  HttpResponse response;
   response.status = 200;
   // 9. Pages are re-encoded as UTF-8 with U+FFFD (unchanged when they are well-formed).
   if (std::string_view(key).ends_with(".html") && !serving::is_valid_utf8(*bytes)) {

@@ -4,19 +4,12 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
-#include "context/asset_bundle.h"
+#include "base/http_response.h"
 #include "base/utf8.h"
+#include "context/asset_bundle.h"
 
 namespace appshell::context {
-
-struct AppResponse {
-  int status = 200;
-  std::vector<std::pair<std::string, std::string>> headers;
-  std::vector<std::uint8_t> body;
-};
 
 // `url` is the request URL as text; `origin` the origin text of the web view
 // ("appshell://localhost" for every page of this program). Only the URL
@@ -24,7 +17,7 @@ struct AppResponse {
 // Success: status 200, headers exactly Access-Control-Allow-Origin (the origin
 // text) and Content-Type. No match: status 500, the same two headers with
 // "text/plain", body "asset not found: " + the request path.
-AppResponse serve_app_request(const AssetBundle& bundle, std::string_view url, std::string_view origin);
+HttpResponse serve_app_request(const AssetBundle& bundle, std::string_view url, std::string_view origin);
 
 inline constexpr std::string_view kAppOrigin = "appshell://localhost";
 inline constexpr std::string_view kAllowOriginHeader = "Access-Control-Allow-Origin";

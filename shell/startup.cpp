@@ -7,12 +7,14 @@
 #include "shell/command_dispatcher.h"
 #include "shell/modules/module_list.h"
 #include "shell/setup_hook.h"
+#include "windowshell/bridge/page_bridge.h"
 #include "windowshell/platform_backend.h"
 
 namespace appshell::shell {
 
 int run_shell(context::AssetBundle bundle, const StartupSeam* seam) {
   windowshell::AppBuilder builder = windowshell::AppBuilder::with_defaults();
+  builder.set_page_bridge(windowshell::page_bridge_installer());
   register_extension_modules(builder, seam ? seam->opener : std::string());
   if (seam && seam->after_modules) seam->after_modules(builder);
   windowshell::SetupHook hook = setup_hook;

@@ -1,13 +1,13 @@
 #include "windowshell/app.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "context/serve_app_request.h"
 #include "windowshell/builtin_modules.h"
-#include "windowshell/bridge/page_bridge.h"
 #include "windowshell/startup_scripts.h"
-#include "windowshell/target_platform.h"
 
 namespace appshell::windowshell {
 
@@ -39,8 +39,7 @@ const Command* App::find_shell_command(std::string_view name) const {
 std::vector<std::string> App::startup_scripts_for(const WindowBuilder& builder) const {
   const std::string& label = builder.entry.label;
   StartupScriptInputs inputs;
-  inputs.bridge_scripts = page_bridge_startup_scripts(
-      {key_, label, label, target_platform().platform, context_.config.freezeObjectPrototype});
+  if (page_link_) inputs.bridge_scripts = page_link_->startup_scripts(label, label);
   inputs.modules = modules_;
   inputs.global_api_scripts = context_.globalApiScripts;
   inputs.zoom_hotkeys = builder.entry.zoomHotkeysEnabled;
@@ -142,7 +141,7 @@ void App::window_gone(const std::string& label) {
     windows_.erase(it);
   }
   // The calls its web view's documents made with a wrong key end with it.
-  if (page_bridge_ && window->webview()) page_bridge_->view_gone(window->webview()->native());
+  if (page_link_ && window->webview()) page_link_->view_gone(window->webview()->native());
   // Released on a later turn of the loop, outside the toolkit's destroy notice.
   std::shared_ptr<NativeWindow> native(window->detach());
   post_to_main([native] {});
@@ -195,10 +194,7 @@ std::shared_ptr<Webview> App::find_webview(const NativeWebview* native) {
 
 bool App::post_to_main(std::function<void()> job) { return backend_->post(std::move(job)); }
 
-PageBridge* App::set_page_bridge(std::unique_ptr<PageBridge> bridge) {
-  page_bridge_ = std::move(bridge);
-  return page_bridge_.get();
-}
+void App::set_page_link(std::unique_ptr<PageLink> link) { page_link_ = std::move(link); }
 
 void App::emit_event(std::string_view event, const nlohmann::json& payload) {
   emit_event_to(EventTarget{}, event, payload);
@@ -206,7 +202,7 @@ void App::emit_event(std::string_view event, const nlohmann::json& payload) {
 
 void App::emit_event_to(const EventTarget& target, std::string_view event,
                         const nlohmann::json& payload) {
-  deliver_event_to_pages(*this, event, payload, target);
+  if (page_link_) page_link_->deliver_event(event, payload, target);
   std::vector<EventListener> listeners;
   {
     std::lock_guard lock(mutex_);
@@ -336,8 +332,16 @@ AppBuilder& AppBuilder::set_shell_commands(CommandTable commands) {
   return *this;
 }
 
-std::vector<Module> with_builtin_modules(std::vector<Module> registered) {
-  for (Module& builtin : builtin_modules()) {
+AppBuilder& AppBuilder::set_page_bridge(PageBridgeInstaller installer) {
+  page_bridge_ = std::move(installer);
+  return *this;
+}
+
+std::vector<Module> with_builtin_modules(std::vector<Module> registered, std::vector<Module> bridge_modules) {
+  std::vector<Module> builtins = builtin_modules();
+  std::move(bridge_modules.begin(), bridge_modules.end(), std::back_inserter(builtins));
+  std::stable_sort(builtins.begin(), builtins.end(), [](const Module& a, const Module& b) { return a.name < b.name; });
+  for (Module& builtin : builtins) {
     std::erase_if(registered, [&](const Module& m) { return m.name == builtin.name; });
     registered.push_back(std::move(builtin));
   }
@@ -348,8 +352,9 @@ Result<int> AppBuilder::run_app(context::ApplicationContext context, std::unique
   // The application lives until the process ends, never destroyed: detached command
   // tasks may still reach it (and its windows) after the loop has ended; they then
   // find the main thread gone instead of freed memory.
-  App& app = *new App(std::move(context), key_, with_builtin_modules(std::move(modules_)), std::move(shell_commands_),
-                      std::move(backend));
+  App& app = *new App(std::move(context), key_,
+                      with_builtin_modules(std::move(modules_), std::move(page_bridge_.modules)),
+                      std::move(shell_commands_), std::move(backend));
 
   const context::AssetBundle* assets = &app.context().assets;
   assets->setup();
@@ -357,10 +362,9 @@ Result<int> AppBuilder::run_app(context::ApplicationContext context, std::unique
     // A window that a page opened itself has no labelled web view: it shares its
     // opener's origin, the app origin.
     std::string origin = request.webview ? request.webview->origin() : std::string(context::kAppOrigin);
-    context::AppResponse served = context::serve_app_request(*assets, request.url, origin);
-    responder.respond({served.status, std::move(served.headers), std::move(served.body)});
+    responder.respond(context::serve_app_request(*assets, request.url, origin));
   });
-  install_page_bridge(app);
+  if (page_bridge_.install) app.set_page_link(page_bridge_.install(app));
   for (const Module& module : app.modules()) {
     if (module.start) module.start(app);
   }

@@ -2,15 +2,16 @@
 // The window shell's builder and its running application.
 //
 //   AppBuilder builder = AppBuilder::with_defaults();   // draws the per-run key
+//   builder.set_page_bridge(page_bridge_installer());    // bridge/page_bridge.h
 //   builder.register_module(...);                        // extension modules, in order
 //   builder.set_setup_hook(...).set_shell_commands(...);
 //   builder.run_app(std::move(context), make_platform_backend());
 //
 // run_app appends the built-in modules after the extension modules, registers the
-// app scheme ("appshell", served by context::serve_app_request), calls
-// install_page_bridge, starts the modules, runs the event loop on the calling (main)
-// thread and calls the setup hook once when the loop is ready. The loop ends when the
-// last window has closed, or through App::exit (the "process" module).
+// app scheme ("appshell", served by context::serve_app_request), installs the page
+// bridge, starts the modules, runs the event loop on the calling (main) thread and
+// calls the setup hook once when the loop is ready. The loop ends when the last
+// window has closed, or through App::exit (the "process" module).
 #include <cstdint>
 #include <functional>
 #include <future>
@@ -27,12 +28,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "context/application_context.h"
-#include "windowshell/bridge/event_listeners.h"
 #include "base/result.h"
+#include "context/application_context.h"
 #include "windowshell/backend.h"
-#include "windowshell/module.h"
+#include "windowshell/bridge/event_listeners.h"
 #include "windowshell/bridge/run_key.h"
+#include "windowshell/module.h"
+#include "windowshell/page_link.h"
 #include "windowshell/scheme.h"
 #include "windowshell/task_runtime.h"
 #include "windowshell/window.h"
@@ -43,7 +45,6 @@ namespace appshell::windowshell {
 inline constexpr std::string_view kAppScheme = "appshell";
 
 class App;
-class PageBridge;
 
 template <typename R>
 struct AsResult { using type = Result<R>; };
@@ -67,7 +68,6 @@ using WindowCreatedListener = std::function<void(Window&)>;
 using PageLoadListener = std::function<void(Webview&, PageLoad, const std::string& url)>;
 using ExitListener = std::function<void()>;
 using EventListener = std::function<void(const nlohmann::json& payload)>;
-
 
 class App : private BackendHost {
  public:
@@ -140,10 +140,10 @@ class App : private BackendHost {
 
   Backend& backend() { return *backend_; }
 
-  // The page bridge (page_bridge.h); null before install_page_bridge, which sets it
-  // once, before the loop runs. Answers the bridge now held.
-  PageBridge* page_bridge() const { return page_bridge_.get(); }
-  PageBridge* set_page_bridge(std::unique_ptr<PageBridge> bridge);
+  // The page bridge's link (page_link.h); null until run_app installs the bridge,
+  // once, before the loop runs.
+  PageLink* page_link() const { return page_link_.get(); }
+  void set_page_link(std::unique_ptr<PageLink> link);
 
  private:
   void last_window_closed() override;
@@ -157,7 +157,7 @@ class App : private BackendHost {
   CommandTable shell_commands_;
   std::unique_ptr<Backend> backend_;
   std::thread::id main_thread_;
-  std::unique_ptr<PageBridge> page_bridge_;
+  std::unique_ptr<PageLink> page_link_;
 
   mutable std::mutex mutex_;
   std::map<std::string, std::shared_ptr<Window>, std::less<>> windows_;
@@ -186,6 +186,8 @@ class AppBuilder {
   AppBuilder& register_module(Module module);
   AppBuilder& set_setup_hook(SetupHook hook);
   AppBuilder& set_shell_commands(CommandTable commands);
+  // Without one, run_app builds an app whose pages have no bridge.
+  AppBuilder& set_page_bridge(PageBridgeInstaller installer);
 
   const std::vector<Module>& modules() const { return modules_; }
   const RunKey& run_key() const { return key_; }
@@ -200,11 +202,12 @@ class AppBuilder {
   std::vector<Module> modules_;
   SetupHook setup_hook_;
   CommandTable shell_commands_;
+  PageBridgeInstaller page_bridge_;
 };
 
-// The registered modules followed by the built-in ones (builtin_modules.h), as
-// run_app orders them.
-std::vector<Module> with_builtin_modules(std::vector<Module> registered);
+// The registered modules followed by the built-in ones, the core's (builtin_modules.h)
+// and the page bridge's together in name order, as run_app orders them.
+std::vector<Module> with_builtin_modules(std::vector<Module> registered, std::vector<Module> bridge_modules);
 
 // ---- implementation of the template ----
 

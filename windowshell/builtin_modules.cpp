@@ -1,8 +1,6 @@
 #include "windowshell/builtin_modules.h"
 
 #include "context/page_scripts.h"
-#include "windowshell/bridge/event_module.h"
-#include "windowshell/bridge/resources_module.h"
 
 namespace appshell::windowshell {
 
@@ -28,11 +26,9 @@ Module builtin_tray_module() { return plain("tray"); }
 std::vector<Module> builtin_modules() {
   std::vector<Module> out;
   out.push_back(builtin_app_module());
-  out.push_back(builtin_event_module());
   out.push_back(builtin_image_module());
   out.push_back(builtin_menu_module());
   out.push_back(builtin_path_module());
-  out.push_back(builtin_resources_module());
   out.push_back(builtin_tray_module());
   out.push_back(builtin_webview_module());
   out.push_back(builtin_window_module());

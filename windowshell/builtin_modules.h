@@ -1,15 +1,17 @@
 #pragma once
-// The window shell's built-in modules, in the order run_app adds them after the
-// extension modules: app, event, image, menu, path, resources, tray, webview, window.
+// The window shell's built-in modules. run_app adds them after the extension
+// modules, together with the page bridge's built-ins (event, resources) in name
+// order: app, event, image, menu, path, resources, tray, webview, window.
 #include <vector>
 
 #include "windowshell/module.h"
 
 namespace appshell::windowshell {
 
+// The core's built-ins, in name order.
 std::vector<Module> builtin_modules();
 
-// Each built-in by itself (the event and resources modules live with the page bridge).
+// Each built-in by itself.
 Module builtin_app_module();
 Module builtin_image_module();
 Module builtin_menu_module();

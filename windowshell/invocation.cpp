@@ -2,29 +2,11 @@
 
 namespace appshell::windowshell {
 
-CallHandle::CallHandle(CallSink sink) : sink_(std::move(sink)) {}
+namespace {
+CallOutcome dropped_call() { return CallOutcome::reject_text(kDroppedCallText); }
+}  // namespace
 
-CallHandle::CallHandle(CallHandle&& other) noexcept : sink_(std::move(other.sink_)) { other.sink_ = nullptr; }
-
-CallHandle& CallHandle::operator=(CallHandle&& other) noexcept {
-  if (this != &other) {
-    if (sink_) settle(CallOutcome::reject_text(kDroppedCallText));
-    sink_ = std::move(other.sink_);
-    other.sink_ = nullptr;
-  }
-  return *this;
-}
-
-CallHandle::~CallHandle() {
-  if (sink_) settle(CallOutcome::reject_text(kDroppedCallText));
-}
-
-void CallHandle::settle(CallOutcome outcome) {
-  if (!sink_) return;
-  CallSink sink = std::move(sink_);
-  sink_ = nullptr;
-  sink(std::move(outcome));
-}
+CallHandle::CallHandle(CallSink sink) : once_(std::move(sink), &dropped_call) {}
 
 const nlohmann::json& Invocation::json_args() const {
   static const nlohmann::json empty = nlohmann::json::object();

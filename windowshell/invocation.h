@@ -6,7 +6,6 @@
 // a detached thread); its CallHandle may be settled from any thread, once. The
 // answer reaches the page through the transport that delivered the call (the call
 // intake installs the sink), which posts to the web view's thread itself.
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,14 +16,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/http_response.h"
 #include "base/result.h"
+#include "base/settle_once.h"
 
 namespace appshell::windowshell {
 
 class App;
 class Webview;
-
-using Bytes = std::vector<std::uint8_t>;
 
 // The arguments of a call: one JSON value (an object of named arguments) or raw bytes.
 using InvokeArgs = std::variant<nlohmann::json, Bytes>;
@@ -54,16 +53,11 @@ class CallHandle {
  public:
   CallHandle() = default;
   explicit CallHandle(CallSink sink);
-  CallHandle(CallHandle&&) noexcept;
-  CallHandle& operator=(CallHandle&&) noexcept;
-  CallHandle(const CallHandle&) = delete;
-  CallHandle& operator=(const CallHandle&) = delete;
-  ~CallHandle();
 
   // True while the handle still owns an unsettled call.
-  bool pending() const { return static_cast<bool>(sink_); }
+  bool pending() const { return once_.pending(); }
 
-  void settle(CallOutcome outcome);
+  void settle(CallOutcome outcome) { once_.settle(std::move(outcome)); }
   void resolve(nlohmann::json value) { settle(CallOutcome::resolve(std::move(value))); }
   void resolve_text(std::string value) { settle(CallOutcome::resolve_text(std::move(value))); }
   void resolve_bytes(Bytes value) { settle(CallOutcome::resolve_bytes(std::move(value))); }
@@ -71,7 +65,7 @@ class CallHandle {
   void reject_text(std::string value) { settle(CallOutcome::reject_text(std::move(value))); }
 
  private:
-  CallSink sink_;
+  SettleOnce<CallOutcome> once_;
 };
 
 inline constexpr const char* kDroppedCallText = "the command ended without an answer";
@@ -82,7 +76,7 @@ struct Invocation {
   std::string module;          // for "plugin:" calls: the module's name ("shell"); empty otherwise
   std::string module_command;  // for "plugin:" calls: the command's name ("open"); empty otherwise
   InvokeArgs args = nlohmann::json::object();
-  std::vector<std::pair<std::string, std::string>> headers;  // the call's options.headers
+  HeaderList headers;          // the call's options.headers
   std::string window_label;    // label of the calling page's window ("main")
   std::string webview_label;   // label of the calling page's web view ("main")
   std::string page_url;        // URL of the calling document

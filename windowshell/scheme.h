@@ -5,36 +5,29 @@
 // Threads: a scheme handler and a message handler are called on the main thread.
 // A scheme handler may answer later, from any thread, through its SchemeResponder;
 // the backend moves the answer to the main thread.
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <utility>
-#include <vector>
+
+#include "base/http_response.h"
+#include "base/settle_once.h"
 
 namespace appshell::windowshell {
 
 class Webview;
 
-using HeaderList = std::vector<std::pair<std::string, std::string>>;
-
 struct SchemeRequest {
   std::string url;
   std::string method;  // "GET", "POST", ...
   HeaderList headers;
-  std::vector<std::uint8_t> body;
+  Bytes body;
   // The requesting web view; null when the request comes from a web view that is
   // not one of the shell's labelled ones (a window the page opened itself).
   std::shared_ptr<Webview> webview;
 };
 
-struct SchemeResponse {
-  int status = 200;
-  HeaderList headers;  // a "Content-Type" header sets the answer's content type
-  std::vector<std::uint8_t> body;
-};
-
-using SchemeAnswerFn = std::function<void(SchemeResponse)>;
+using SchemeAnswerFn = std::function<void(HttpResponse)>;
 
 // Move-only. Answers one request exactly once; later answers are ignored. A responder
 // destroyed without answering fails the request, so the page's request never hangs.
@@ -42,17 +35,12 @@ class SchemeResponder {
  public:
   SchemeResponder() = default;
   explicit SchemeResponder(SchemeAnswerFn answer);
-  SchemeResponder(SchemeResponder&&) noexcept;
-  SchemeResponder& operator=(SchemeResponder&&) noexcept;
-  SchemeResponder(const SchemeResponder&) = delete;
-  SchemeResponder& operator=(const SchemeResponder&) = delete;
-  ~SchemeResponder();
 
-  bool pending() const { return static_cast<bool>(answer_); }
-  void respond(SchemeResponse response);
+  bool pending() const { return once_.pending(); }
+  void respond(HttpResponse response) { once_.settle(std::move(response)); }
 
  private:
-  SchemeAnswerFn answer_;
+  SettleOnce<HttpResponse> once_;
 };
 
 using SchemeHandler = std::function<void(SchemeRequest&&, SchemeResponder&&)>;

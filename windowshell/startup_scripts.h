@@ -1,7 +1,7 @@
 #pragma once
 // The ordered start-up script list of a web view: injected at document start into
 // top-level documents only (frames get none), in this order:
-//   1. the page bridge's scripts (page_bridge_startup_scripts),
+//   1. the page bridge's scripts (PageLink::startup_scripts),
 //   2. each module's page script in module order (extension modules first, then the
 //      built-ins), wrapped as "(function () { " + script + " })();",
 //   3. the context's globalApiScripts, unwrapped,

@@ -16,7 +16,6 @@ namespace appshell::context {
 namespace {
 
 namespace fs = std::filesystem;
-using Headers = std::vector<std::pair<std::string, std::string>>;
 
 const tools::BuiltBundle& serving_bundle() {
   static const tools::BuiltBundle built = tools::build_bundle_from_folder(fs::path(APPSHELL_TEST_DATA_DIR) / "serving");
@@ -31,7 +30,7 @@ const tools::BuiltBundle& bundle_without_start_page() {
 
 std::string text(const std::vector<std::uint8_t>& body) { return std::string(body.begin(), body.end()); }
 
-Headers headers(std::string_view type, std::string_view origin = kAppOrigin) {
+HeaderList headers(std::string_view type, std::string_view origin = kAppOrigin) {
   return {{"Access-Control-Allow-Origin", std::string(origin)}, {"Content-Type", std::string(type)}};
 }
 
@@ -47,7 +46,7 @@ class Serving : public testing::TestWithParam<ServeCase> {};
 TEST_P(Serving, AnswersTheEntryWithStatus200AndTwoHeaders) {
   const ServeCase& c = GetParam();
   const AssetBundle bundle = serving_bundle().bundle();
-  const AppResponse response = serve_app_request(bundle, c.url, kAppOrigin);
+  const HttpResponse response = serve_app_request(bundle, c.url, kAppOrigin);
   EXPECT_EQ(response.status, 200);
   EXPECT_EQ(response.headers, headers(c.contentType));
   const auto expected = bundle.get_asset(c.key);
@@ -117,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ServeCase>& info) { return std::string(info.param.name); });
 
 TEST(ServeAppRequest, PagesAreReencodedAsUtf8WithReplacementCharacters) {
-  const AppResponse response = serve_app_request(serving_bundle().bundle(), "appshell://localhost/broken.html", kAppOrigin);
+  const HttpResponse response = serve_app_request(serving_bundle().bundle(), "appshell://localhost/broken.html", kAppOrigin);
   EXPECT_EQ(response.status, 200);
   EXPECT_EQ(response.headers, headers("text/html"));
   EXPECT_EQ(text(response.body), "<!DOCTYPE html>\n<html><body>caf\xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD end</body></html>\n");
@@ -125,7 +124,7 @@ TEST(ServeAppRequest, PagesAreReencodedAsUtf8WithReplacementCharacters) {
 
 TEST(ServeAppRequest, TheBodyOfAWellFormedPageIsItsBytes) {
   const AssetBundle bundle = serving_bundle().bundle();
-  const AppResponse response = serve_app_request(bundle, "appshell://localhost/", kAppOrigin);
+  const HttpResponse response = serve_app_request(bundle, "appshell://localhost/", kAppOrigin);
   EXPECT_EQ(response.body, *bundle.get_asset("/index.html"));
   EXPECT_THAT(text(response.body), testing::StartsWith("<!DOCTYPE html>"));
 }
@@ -143,12 +142,12 @@ TEST(ServeAppRequest, WithoutAStartPageAMissIs500WithItsPath) {
                        Miss{"appshell://localhost/a%2Fb/", "asset not found: a/b"},
                        Miss{"appshell://localhost/%FF", "asset not found: \xEF\xBF\xBD"},
                        Miss{"appshell://otherhost/static/only.txt", "asset not found: index.html"}}) {
-    const AppResponse response = serve_app_request(bundle, m.url, kAppOrigin);
+    const HttpResponse response = serve_app_request(bundle, m.url, kAppOrigin);
     EXPECT_EQ(response.status, 500) << m.url;
     EXPECT_EQ(response.headers, headers("text/plain")) << m.url;
     EXPECT_EQ(text(response.body), m.message) << m.url;
   }
-  const AppResponse hit = serve_app_request(bundle, "appshell://localhost/static/only.txt", kAppOrigin);
+  const HttpResponse hit = serve_app_request(bundle, "appshell://localhost/static/only.txt", kAppOrigin);
   EXPECT_EQ(hit.status, 200);
   EXPECT_EQ(hit.headers, headers("text/plain"));
   EXPECT_EQ(text(hit.body), "not a start page\n");
@@ -165,7 +164,7 @@ TEST(ServeAppRequest, PercentDecodedPathsAreReadAsUtf8) {
   EXPECT_EQ(text(serve_app_request(bundle, "appshell://localhost/bad%FF.txt", kAppOrigin).body), "r");
   EXPECT_EQ(text(serve_app_request(bundle, "appshell://localhost/bad\xFF.txt", kAppOrigin).body), "r");
   // A lone lead byte becomes U+FFFD too, so this misses and gets the start page.
-  const AppResponse fallback = serve_app_request(bundle, "appshell://localhost/caf%C3.txt", kAppOrigin);
+  const HttpResponse fallback = serve_app_request(bundle, "appshell://localhost/caf%C3.txt", kAppOrigin);
   EXPECT_EQ(text(fallback.body), "<p>x");
   EXPECT_EQ(fallback.headers, headers("text/html"));
 }
@@ -173,22 +172,22 @@ TEST(ServeAppRequest, PercentDecodedPathsAreReadAsUtf8) {
 TEST(ServeAppRequest, TheOriginTextIsTheWebViewsOrigin) {
   const AssetBundle bundle = serving_bundle().bundle();
   // A start page of a data URL has the origin "null": every URL is then the empty path.
-  const AppResponse response = serve_app_request(bundle, "appshell://localhost/assets/index-BV6efl50.js", "null");
+  const HttpResponse response = serve_app_request(bundle, "appshell://localhost/assets/index-BV6efl50.js", "null");
   EXPECT_EQ(response.status, 200);
   EXPECT_EQ(response.headers, headers("text/html", "null"));
   EXPECT_EQ(response.body, *bundle.get_asset("/index.html"));
   // An origin text that cannot stand in a header gives the 500 answer.
-  const AppResponse bad = serve_app_request(bundle, "appshell://local\nhost/x", "appshell://local\nhost");
+  const HttpResponse bad = serve_app_request(bundle, "appshell://local\nhost/x", "appshell://local\nhost");
   EXPECT_EQ(bad.status, 500);
-  EXPECT_EQ(bad.headers, (Headers{{"Content-Type", "text/plain"}}));
+  EXPECT_EQ(bad.headers, (HeaderList{{"Content-Type", "text/plain"}}));
   EXPECT_THAT(text(bad.body), testing::HasSubstr("invalid header value"));
 }
 
 TEST(ServeAppRequest, EachAnswerOwnsAFreshBody) {
   const AssetBundle bundle = serving_bundle().bundle();
-  AppResponse first = serve_app_request(bundle, "appshell://localhost/", kAppOrigin);
+  HttpResponse first = serve_app_request(bundle, "appshell://localhost/", kAppOrigin);
   first.body.assign(3, 'x');
-  const AppResponse second = serve_app_request(bundle, "appshell://localhost/", kAppOrigin);
+  const HttpResponse second = serve_app_request(bundle, "appshell://localhost/", kAppOrigin);
   EXPECT_EQ(second.body, *bundle.get_asset("/index.html"));
 }
 

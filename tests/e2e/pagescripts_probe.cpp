@@ -105,7 +105,7 @@ void choose_file(GtkDialog* dialog, const std::string& file) {
   }, new Pending{dialog, file, 100});
 }
 
-windowshell::SchemeResponse answer(int status, const json& body) {
+HttpResponse answer(int status, const json& body) {
   const std::string text = body.dump();
   return {status,
           {{"Content-Type", "application/json"}, {"Access-Control-Allow-Origin", "*"}},

@@ -99,7 +99,7 @@ json describe(GtkWindow* window, GtkWidget* main_view) {
           {"main", main_view && child == main_view}};
 }
 
-windowshell::SchemeResponse answer(int status, const json& body) {
+HttpResponse answer(int status, const json& body) {
   std::string text = body.dump();
   return {status,
           {{"Content-Type", "application/json"}, {"Access-Control-Allow-Origin", "*"}},
@@ -121,16 +121,16 @@ windowshell::Module probe_module() {
 
 namespace {
 
-windowshell::Bytes pattern_bytes(std::size_t size) {
-  windowshell::Bytes out(size);
+Bytes pattern_bytes(std::size_t size) {
+  Bytes out(size);
   for (std::size_t i = 0; i < size; ++i) out[i] = static_cast<std::uint8_t>(i % 251);
   return out;
 }
 
 // The bytes a call carried: the raw body, or (message form) a JSON array of numbers.
-windowshell::Bytes call_bytes(const windowshell::Invocation& inv) {
-  if (const auto* bytes = std::get_if<windowshell::Bytes>(&inv.args)) return *bytes;
-  windowshell::Bytes out;
+Bytes call_bytes(const windowshell::Invocation& inv) {
+  if (const auto* bytes = std::get_if<Bytes>(&inv.args)) return *bytes;
+  Bytes out;
   const json& args = inv.json_args();
   if (args.is_array())
     for (const json& n : args) out.push_back(static_cast<std::uint8_t>(n.get<int>()));
@@ -162,7 +162,7 @@ windowshell::CommandTable probe_test_commands() {
          const json& args = inv.json_args();
          if (args.is_object() && args.contains("delayMs"))
            std::this_thread::sleep_for(std::chrono::milliseconds(args["delayMs"].get<int>()));
-         if (const auto* bytes = std::get_if<windowshell::Bytes>(&inv.args)) return inv.call.resolve_bytes(*bytes);
+         if (const auto* bytes = std::get_if<Bytes>(&inv.args)) return inv.call.resolve_bytes(*bytes);
          inv.call.resolve(args);
        }}},
       {"probe_echo_bytes", {RunOn::Task, [](Invocation inv) {

@@ -90,13 +90,13 @@ TEST(RunApp, RegistersTheAppSchemeStartsModulesThenCallsTheSetupHookOnceOnTheLoo
 
 TEST(RunApp, TheAppSchemeAnswersThroughServing) {
   auto log = std::make_shared<FakeLog>();
-  SchemeResponse got;
+  HttpResponse got;
   AppBuilder builder(RunKey{});
   builder.set_setup_hook([&](App& app) -> Result<void> {
     EXPECT_EQ(log->schemes.at(0), "appshell");
     // The bundle is empty, so serving answers its miss, naming the requested path.
     SchemeRequest request{"appshell://localhost/lobby", "GET", {}, {}, nullptr};
-    log->scheme_handlers.at(0)(std::move(request), SchemeResponder([&](SchemeResponse r) { got = std::move(r); }),
+    log->scheme_handlers.at(0)(std::move(request), SchemeResponder([&](HttpResponse r) { got = std::move(r); }),
                                nullptr);
     app.exit(0);
     return {};
@@ -118,17 +118,61 @@ TEST(RunApp, NoDisplayIsAnError) {
   EXPECT_EQ(out.result.error(), "no display");
 }
 
-TEST(RunApp, BuiltInModulesFollowTheRegisteredOnes) {
-  std::vector<std::string> names;
-  run_with(
-      [&](App& app) -> Result<void> {
-        for (const Module& m : app.modules()) names.push_back(m.name);
-        app.exit(0);
-        return {};
-      },
-      {named("oauth"), named("window-state")});
-  EXPECT_EQ(names, (std::vector<std::string>{"oauth", "window-state", "app", "event", "image", "menu", "path",
-                                             "resources", "tray", "webview", "window"}));
+// A page bridge that records what the core asks of it.
+struct RecordingLink final : PageLink {
+  std::vector<std::string> startup_scripts(std::string_view window_label,
+                                           std::string_view webview_label) const override {
+    return {"bridge of " + std::string(window_label) + "/" + std::string(webview_label)};
+  }
+  void deliver_event(std::string_view event, const nlohmann::json& payload, const EventTarget& target) override {
+    events.push_back(std::string(event) + " " + payload.dump() + " " + event_target_json(target).dump());
+  }
+  void view_gone(const NativeWebview* view) override { gone.push_back(view); }
+
+  std::vector<std::string> events;
+  std::vector<const NativeWebview*> gone;
+};
+
+TEST(RunApp, InstallsThePageBridgeAfterTheAppSchemeAndCallsItsLink) {
+  auto log = std::make_shared<FakeLog>();
+  std::vector<std::string> order, names;
+  RecordingLink* link = nullptr;
+  PageBridgeInstaller installer;
+  installer.modules = {named("resources"), named("event")};
+  installer.install = [&](App&) -> std::unique_ptr<PageLink> {
+    EXPECT_EQ(log->schemes, std::vector<std::string>{"appshell"});
+    order.push_back("install");
+    auto made = std::make_unique<RecordingLink>();
+    link = made.get();
+    return made;
+  };
+  Module probe = named("probe");
+  probe.start = [&](App&) { order.push_back("start"); };
+  AppBuilder builder(RunKey{});
+  builder.register_module(probe).set_page_bridge(std::move(installer));
+  builder.set_setup_hook([&](App& app) -> Result<void> {
+    order.push_back("setup");
+    for (const Module& m : app.modules()) names.push_back(m.name);
+    EXPECT_EQ(app.page_link(), link);
+    auto wb = window_builder_from_entry(context::WindowEntry{});
+    auto window = app.build_window(*wb);
+    if (!window) return Error{window.error()};
+    const NativeWebview* native = (*window)->webview()->native();
+    EXPECT_EQ(log->windows.at(0).webview.startup_scripts.at(0), "bridge of main/main");
+    app.emit_event_to(EventTarget{EventTarget::Kind::AnyLabel, "main"}, "ping", 1);
+    log->callbacks.at(0).destroyed();
+    EXPECT_EQ(link->gone, std::vector<const NativeWebview*>{native});
+    app.exit(0);
+    return {};
+  });
+  auto result = std::move(builder).run_app(empty_context(), std::make_unique<FakeBackend>(log));
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_EQ(order, (std::vector<std::string>{"install", "start", "setup"}));
+  // The bridge's built-ins go among the core's by name.
+  EXPECT_EQ(names, (std::vector<std::string>{"probe", "app", "event", "image", "menu", "path", "resources", "tray",
+                                             "webview", "window"}));
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->events, std::vector<std::string>{R"(ping 1 {"kind":"AnyLabel","label":"main"})"});
 }
 
 TEST(RunApp, WindowNoticesReachListenersAndLastCloseExits) {

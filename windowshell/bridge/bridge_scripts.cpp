@@ -5,9 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "windowshell/bridge/ipc_call.h"
 #include "base/fail_startup.h"
 #include "context/page_scripts.h"
+#include "windowshell/bridge/ipc_call.h"
 
 namespace appshell::windowshell {
 namespace {

@@ -1,19 +1,16 @@
 #include "windowshell/bridge/call_intake.h"
 
 #include <cstdio>
+#include <vector>
 
-#include "windowshell/bridge/channel_state.h"
-#include "windowshell/bridge/invoke_key.h"
 #include "context/grants/check_grant.h"
 #include "context/grants/command_route.h"
 #include "windowshell/app.h"
+#include "windowshell/bridge/run_key.h"
 #include "windowshell/command_table.h"
-#include "windowshell/bridge/page_bridge.h"
 
 namespace appshell::windowshell {
 namespace {
-
-
 
 // The calling document of a scheme request as the web view's loader names it. The
 // page cannot set Origin, and unlike the web view's current address it cannot be a
@@ -26,21 +23,10 @@ std::string requesting_page(const HeaderList& headers) {
   return *origin;
 }
 
-InvokeArgs invoke_args(CallPayload payload) {
-  if (auto* bytes = std::get_if<Bytes>(&payload)) return InvokeArgs(std::move(*bytes));
-  return InvokeArgs(std::move(std::get<nlohmann::json>(payload)));
-}
-
 }  // namespace
 
-CallAnswer call_answer(CallOutcome outcome) {
-  CallAnswer answer;
-  answer.success = outcome.kind == CallOutcome::Kind::Resolve;
-  std::visit([&](auto&& value) { answer.value = std::move(value); }, std::move(outcome.value));
-  return answer;
-}
-
-CallIntake::CallIntake(App& app, PageBridge& bridge) : app_(app), bridge_(bridge) {}
+CallIntake::CallIntake(App& app, std::string key_text, LargeMessageStore& large_messages)
+    : app_(app), key_text_(std::move(key_text)), large_messages_(large_messages) {}
 
 void CallIntake::report_key_mismatch() {
   std::fprintf(stderr, "%.*s\n", static_cast<int>(kKeyMismatchLine.size()),
@@ -49,27 +35,24 @@ void CallIntake::report_key_mismatch() {
 
 void CallIntake::take_request(SchemeRequest&& request, SchemeResponder&& responder) {
   ReceivedCall received = parse_scheme_call(request.url, request.headers, request.body);
-  if (!invoke_key_matches(received.key.value_or(""), bridge_.key_text())) {
+  if (!run_key_matches(received.key.value_or(""), key_text_)) {
     report_key_mismatch();
-    bridge_.hold_unanswered(request.webview ? request.webview->native() : nullptr, std::move(responder));
+    std::lock_guard lock(held_mutex_);
+    held_.emplace(request.webview ? request.webview->native() : nullptr, std::move(responder));
     return;
   }
   if (!received.call) {
-    auto answer = malformed_call_answer(received.call.error());
-    responder.respond({answer.status, std::move(answer.headers), std::move(answer.body)});
+    responder.respond(malformed_call_answer(received.call.error()));
     return;
   }
   auto shared = std::make_shared<SchemeResponder>(std::move(responder));
-  CallHandle handle([shared](CallOutcome outcome) {
-    auto answer = encode_scheme_answer(call_answer(std::move(outcome)));
-    shared->respond({answer.status, std::move(answer.headers), std::move(answer.body)});
-  });
+  CallHandle handle([shared](CallOutcome outcome) { shared->respond(encode_scheme_answer(std::move(outcome))); });
   run(std::move(received.call.value()), request.webview, requesting_page(request.headers), std::move(handle));
 }
 
 void CallIntake::take_message(ScriptMessage&& message) {
   ReceivedCall received = parse_message_call(message.text);
-  if (!invoke_key_matches(received.key.value_or(""), bridge_.key_text())) {
+  if (!run_key_matches(received.key.value_or(""), key_text_)) {
     report_key_mismatch();
     return;
   }
@@ -80,19 +63,30 @@ void CallIntake::take_message(ScriptMessage&& message) {
   CallHandle handle([weak, ok = call.callback, failed = call.error](CallOutcome outcome) {
     auto webview = weak.lock();
     if (!webview) return;
-    CallAnswer answer = call_answer(std::move(outcome));
-    webview->eval(callback_script(answer.success ? ok : failed, script_value(answer)));
+    const bool resolved = outcome.kind == CallOutcome::Kind::Resolve;
+    webview->eval(callback_script(resolved ? ok : failed, script_value(outcome)));
   });
   // Messages carry no origin of their own: the web view's current document is the caller.
   std::string page = message.webview->url();
   run(std::move(call), message.webview, page, std::move(handle));
 }
 
+void CallIntake::release_held(const NativeWebview* view) {
+  std::vector<SchemeResponder> gone;
+  {
+    std::lock_guard lock(held_mutex_);
+    auto [first, last] = held_.equal_range(view);
+    for (auto it = first; it != last; ++it) gone.push_back(std::move(it->second));
+    held_.erase(first, last);
+  }
+  // Released here, outside the lock: their document is on its way out.
+}
+
 void CallIntake::run(IpcCall&& call, const std::shared_ptr<Webview>& webview,
                      const std::string& page, CallHandle&& handle) {
   Invocation invocation;
   invocation.command = std::move(call.cmd);
-  invocation.args = invoke_args(std::move(call.payload));
+  invocation.args = std::move(call.payload);
   invocation.headers = std::move(call.headers);
   if (webview) {
     invocation.window_label = webview->window_label();
@@ -148,7 +142,7 @@ void CallIntake::serve_channel_fetch(const Invocation& invocation, CallHandle& h
   auto fetch = parse_channel_fetch(invocation.json_args());
   std::optional<ChannelMessage> message;
   if (fetch && invocation.webview)
-    message = bridge_.large_messages().take(invocation.webview->label(), fetch->channel, fetch->index);
+    message = large_messages_.take(invocation.webview->label(), fetch->channel, fetch->index);
   if (!message) {
     handle.reject(nlohmann::json(std::string(kChannelMessageMissingText)));
     return;

@@ -6,7 +6,6 @@
 
 namespace appshell::windowshell {
 
-
 Result<std::shared_ptr<Channel>> Channel::from_arg(const Invocation& invocation, const nlohmann::json& value) {
   auto id = parse_channel_ref(value);
   if (!id) return Error{"the argument is not a channel: expected \"__CHANNEL__:<id>\""};

@@ -16,8 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "windowshell/bridge/channel_state.h"
 #include "base/result.h"
+#include "windowshell/bridge/channel_state.h"
 #include "windowshell/invocation.h"
 
 namespace appshell::windowshell {

@@ -39,7 +39,7 @@ bool is_inline(const ChannelMessage& message) { return message_size(message) <= 
 
 std::string channel_message_script(std::uint32_t channel, std::uint32_t index,
                                    const ChannelMessage& message) {
-  CallAnswer as_value;
+  CallOutcome as_value;
   if (auto* bytes = std::get_if<Bytes>(&message))
     as_value.value = *bytes;
   else

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "windowshell/bridge/bridge_scripts.h"
 #include "windowshell/app.h"
+#include "windowshell/bridge/bridge_scripts.h"
 #include "windowshell/command_args.h"
 #include "windowshell/bridge/page_bridge.h"
 

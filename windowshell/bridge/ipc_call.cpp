@@ -2,22 +2,15 @@
 
 #include <charconv>
 
+#include "base/ascii.h"
 #include "base/json_integer.h"
 
 namespace appshell::windowshell {
 namespace {
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Strict: a "%" not followed by two hex digits makes the name unusable.
-std::optional<std::string> percent_decode(std::string_view text) {
+// Unlike serving's lenient decoding, a "%" not followed by two hex digits makes the
+// command name unusable.
+std::optional<std::string> strict_percent_decode(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -26,8 +19,8 @@ std::optional<std::string> percent_decode(std::string_view text) {
       continue;
     }
     if (i + 2 >= text.size()) return std::nullopt;
-    int hi = hex_digit(text[i + 1]);
-    int lo = hex_digit(text[i + 2]);
+    int hi = ascii::hex_digit_value(text[i + 1]);
+    int lo = ascii::hex_digit_value(text[i + 2]);
     if (hi < 0 || lo < 0) return std::nullopt;
     out.push_back(static_cast<char>(hi * 16 + lo));
     i += 2;
@@ -56,12 +49,7 @@ bool is_bridge_header(std::string_view name) {
 
 }  // namespace
 
-bool same_header_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
+bool same_header_name(std::string_view a, std::string_view b) { return ascii::equals_ignoring_case(a, b); }
 
 const std::string* find_header(const HeaderList& headers, std::string_view name) {
   for (const auto& [key, value] : headers)
@@ -80,7 +68,7 @@ ReceivedCall parse_scheme_call(std::string_view url, const HeaderList& headers,
   }
   std::string_view path = url.substr(kIpcBase.size());
   path = path.substr(0, path.find_first_of("?#"));
-  auto cmd = percent_decode(path);
+  auto cmd = strict_percent_decode(path);
   if (!cmd || cmd->empty()) {
     received.call = Error{"the address names no command"};
     return received;
@@ -161,33 +149,33 @@ std::string json_text(const nlohmann::json& value) {
   return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-SchemeAnswer encode_scheme_answer(CallAnswer answer) {
-  SchemeAnswer out;
-  out.status = answer.success ? 200 : 400;
+HttpResponse encode_scheme_answer(CallOutcome outcome) {
+  HttpResponse out;
+  out.status = outcome.kind == CallOutcome::Kind::Resolve ? 200 : 400;
   std::string type;
-  if (auto* json = std::get_if<nlohmann::json>(&answer.value)) {
+  if (auto* json = std::get_if<nlohmann::json>(&outcome.value)) {
     type = "application/json";
     std::string text = json_text(*json);
     out.body.assign(text.begin(), text.end());
-  } else if (auto* text = std::get_if<std::string>(&answer.value)) {
+  } else if (auto* text = std::get_if<std::string>(&outcome.value)) {
     type = "text/plain";
     out.body.assign(text->begin(), text->end());
   } else {
     type = "application/octet-stream";
-    out.body = std::move(std::get<Bytes>(answer.value));
+    out.body = std::move(std::get<Bytes>(outcome.value));
   }
   out.headers = {{"Content-Type", std::move(type)}, {"Access-Control-Allow-Origin", "*"}};
   return out;
 }
 
-SchemeAnswer malformed_call_answer(std::string_view reason) {
-  return encode_scheme_answer({false, std::string(reason)});
+HttpResponse malformed_call_answer(std::string_view reason) {
+  return encode_scheme_answer(CallOutcome::reject_text(std::string(reason)));
 }
 
-std::string script_value(const CallAnswer& answer) {
-  if (auto* json = std::get_if<nlohmann::json>(&answer.value)) return json_text(*json);
-  if (auto* text = std::get_if<std::string>(&answer.value)) return json_text(*text);
-  const Bytes& bytes = std::get<Bytes>(answer.value);
+std::string script_value(const CallOutcome& outcome) {
+  if (auto* json = std::get_if<nlohmann::json>(&outcome.value)) return json_text(*json);
+  if (auto* text = std::get_if<std::string>(&outcome.value)) return json_text(*text);
+  const Bytes& bytes = std::get<Bytes>(outcome.value);
   std::string out = "new Uint8Array([";
   out.reserve(out.size() + bytes.size() * 4 + 16);
   char digits[4];

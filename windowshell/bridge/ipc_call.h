@@ -21,19 +21,14 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <variant>
-#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "base/http_response.h"
 #include "base/result.h"
+#include "windowshell/invocation.h"
 
 namespace appshell::windowshell {
-
-using Bytes = std::vector<std::uint8_t>;
-using HeaderList = std::vector<std::pair<std::string, std::string>>;
-using CallPayload = std::variant<nlohmann::json, Bytes>;
 
 inline constexpr std::string_view kIpcScheme = "ipc";
 inline constexpr std::string_view kIpcBase = "ipc://localhost/";
@@ -46,7 +41,7 @@ struct IpcCall {
   std::string cmd;
   std::uint32_t callback = 0;
   std::uint32_t error = 0;
-  CallPayload payload = nlohmann::json::object();
+  InvokeArgs payload = nlohmann::json::object();
   HeaderList headers;  // options.headers
 };
 
@@ -61,26 +56,15 @@ ReceivedCall parse_scheme_call(std::string_view url, const HeaderList& headers,
                                std::span<const std::uint8_t> body);
 ReceivedCall parse_message_call(std::string_view text);
 
-// A command's answer in neutral form.
-struct CallAnswer {
-  bool success = true;
-  std::variant<nlohmann::json, std::string, Bytes> value;
-};
-
-struct SchemeAnswer {
-  int status = 200;
-  HeaderList headers;
-  Bytes body;
-};
-
-SchemeAnswer encode_scheme_answer(CallAnswer answer);
+// The scheme form of a command's answer.
+HttpResponse encode_scheme_answer(CallOutcome outcome);
 
 // An answer for a request that carried no usable call (status 400, a text).
-SchemeAnswer malformed_call_answer(std::string_view reason);
+HttpResponse malformed_call_answer(std::string_view reason);
 
 // The JavaScript expression of an answer's value as the page receives it: the JSON
 // value, a string for a text, an ArrayBuffer for raw bytes.
-std::string script_value(const CallAnswer& answer);
+std::string script_value(const CallOutcome& outcome);
 
 // Script that hands `value_expression` to runCallback(id) in the page, if the bridge
 // is there.

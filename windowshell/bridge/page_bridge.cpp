@@ -1,39 +1,34 @@
 #include "windowshell/bridge/page_bridge.h"
 
+#include <memory>
 #include <optional>
 
-#include "windowshell/bridge/bridge_scripts.h"
-#include "windowshell/bridge/invoke_key.h"
 #include "context/page_scripts.h"
 #include "windowshell/app.h"
-#include "windowshell/bridge/call_intake.h"
+#include "windowshell/bridge/bridge_scripts.h"
+#include "windowshell/bridge/event_module.h"
+#include "windowshell/bridge/resources_module.h"
+#include "windowshell/bridge/run_key.h"
+#include "windowshell/target_platform.h"
 
 namespace appshell::windowshell {
-namespace {
 
+PageBridge::PageBridge(App& app)
+    : app_(app), key_text_(run_key_text(app.run_key())), intake_(app, key_text_, large_messages_) {}
 
-}  // namespace
-
-std::vector<std::string> page_bridge_startup_scripts(const PageBridgeInputs& inputs) {
-  const std::string key = invoke_key_text(inputs.key);
+std::vector<std::string> PageBridge::startup_scripts(std::string_view window_label,
+                                                     std::string_view webview_label) const {
   return {
       std::string(context::page_script("message_bridge")),
       std::string(context::page_script("shell_marker")),
-      transport_script(key, inputs.platform),
-      labels_script(inputs.window_label, inputs.webview_label),
-      bridge_core_script(inputs.freeze_object_prototype, kDirectPattern),
+      transport_script(key_text_, target_platform().platform),
+      labels_script(window_label, webview_label),
+      bridge_core_script(app_.context().config.freezeObjectPrototype, kDirectPattern),
   };
 }
 
-PageBridge::PageBridge(App& app)
-    : app_(app),
-      key_text_(invoke_key_text(app.run_key())),
-      intake_(std::make_unique<CallIntake>(app, *this)) {}
-
-PageBridge::~PageBridge() = default;
-
-void PageBridge::deliver(std::string_view event, const nlohmann::json& payload,
-                         const EventTarget& target) {
+void PageBridge::deliver_event(std::string_view event, const nlohmann::json& payload,
+                               const EventTarget& target) {
   // The event's item is written out once, whatever the number of pages.
   std::optional<EventItemText> item;
   for (const auto& webview : app_.webviews()) {
@@ -44,53 +39,38 @@ void PageBridge::deliver(std::string_view event, const nlohmann::json& payload,
   }
 }
 
-void PageBridge::hold_unanswered(const NativeWebview* view, SchemeResponder responder) {
-  std::lock_guard lock(held_mutex_);
-  held_.emplace(view, std::move(responder));
-}
-
-void PageBridge::release_held(const NativeWebview* view) {
-  std::vector<SchemeResponder> gone;
-  {
-    std::lock_guard lock(held_mutex_);
-    auto [first, last] = held_.equal_range(view);
-    for (auto it = first; it != last; ++it) gone.push_back(std::move(it->second));
-    held_.erase(first, last);
-  }
-  // Released here, outside the lock: their document is on its way out.
-}
-
 void PageBridge::document_started(const Webview& webview) {
   listeners_.drop_webview(webview.label());
   large_messages_.drop_webview(webview.label());
-  if (const NativeWebview* view = webview.native()) release_held(view);
+  if (const NativeWebview* view = webview.native()) intake_.release_held(view);
 }
 
 void PageBridge::view_gone(const NativeWebview* view) {
-  if (view) release_held(view);
+  if (view) intake_.release_held(view);
 }
 
-PageBridge* page_bridge_of(const App& app) { return app.page_bridge(); }
+PageBridge* page_bridge_of(const App& app) { return dynamic_cast<PageBridge*>(app.page_link()); }
 
-void install_page_bridge(App& app) {
-  PageBridge* state = app.set_page_bridge(std::make_unique<PageBridge>(app));
-  app.register_uri_scheme(std::string(kIpcScheme),
-                          [state](SchemeRequest&& request, SchemeResponder&& responder) {
-                            state->intake().take_request(std::move(request), std::move(responder));
-                          });
-  app.register_message_handler("ipc", [state](ScriptMessage&& message) {
-    state->intake().take_message(std::move(message));
-  });
-  app.on_page_load([state](Webview& webview, PageLoad load, const std::string&) {
-    if (load == PageLoad::Committed) state->document_started(webview);
-  });
-}
-
-void deliver_event_to_pages(App& app, std::string_view event, const nlohmann::json& payload,
-                            const EventTarget& target) {
-  PageBridge* state = app.page_bridge();
-  if (!state) return;
-  state->deliver(event, payload, target);
+PageBridgeInstaller page_bridge_installer() {
+  PageBridgeInstaller installer;
+  installer.modules.push_back(builtin_event_module());
+  installer.modules.push_back(builtin_resources_module());
+  installer.install = [](App& app) -> std::unique_ptr<PageLink> {
+    auto bridge = std::make_unique<PageBridge>(app);
+    PageBridge* state = bridge.get();
+    app.register_uri_scheme(std::string(kIpcScheme),
+                            [state](SchemeRequest&& request, SchemeResponder&& responder) {
+                              state->intake().take_request(std::move(request), std::move(responder));
+                            });
+    app.register_message_handler("ipc", [state](ScriptMessage&& message) {
+      state->intake().take_message(std::move(message));
+    });
+    app.on_page_load([state](Webview& webview, PageLoad load, const std::string&) {
+      if (load == PageLoad::Committed) state->document_started(webview);
+    });
+    return bridge;
+  };
+  return installer;
 }
 
 }  // namespace appshell::windowshell

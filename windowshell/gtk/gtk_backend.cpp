@@ -10,7 +10,7 @@ namespace appshell::windowshell::gtk {
 
 namespace {
 
-void finish_request(WebKitURISchemeRequest* request, const SchemeResponse& answer) {
+void finish_request(WebKitURISchemeRequest* request, const HttpResponse& answer) {
   GBytes* bytes = g_bytes_new(answer.body.data(), answer.body.size());
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   WebKitURISchemeResponse* response =
@@ -98,7 +98,7 @@ void GtkBackend::apply_scheme(const std::string& scheme, const std::shared_ptr<N
         const NativeWebview* from = entry->backend->native_for(webkit_uri_scheme_request_get_web_view(request));
         GtkBackend* backend = entry->backend;
         g_object_ref(request);
-        SchemeResponder responder([backend, request](SchemeResponse answer) {
+        SchemeResponder responder([backend, request](HttpResponse answer) {
           auto finish = [request, answer = std::move(answer)] {
             finish_request(request, answer);
             g_object_unref(request);

@@ -3,6 +3,7 @@
 
 #include "shell/modules/module_list.h"
 #include "windowshell/app.h"
+#include "windowshell/bridge/page_bridge.h"
 
 namespace appshell::shell {
 namespace {
@@ -18,7 +19,8 @@ TEST(ExtensionModules, EightInTheirFixedOrderThenTheBuiltIns) {
   register_extension_modules(builder);
   EXPECT_EQ(names_of(builder.modules()),
             (std::vector<std::string>{"oauth", "fs", "dialog", "os", "updater", "process", "shell", "window-state"}));
-  EXPECT_EQ(names_of(windowshell::with_builtin_modules(builder.modules())),
+  auto bridge_modules = windowshell::page_bridge_installer().modules;
+  EXPECT_EQ(names_of(windowshell::with_builtin_modules(builder.modules(), std::move(bridge_modules))),
             (std::vector<std::string>{"oauth", "fs", "dialog", "os", "updater", "process", "shell", "window-state",
                                       "app", "event", "image", "menu", "path", "resources", "tray", "webview",
                                       "window"}));

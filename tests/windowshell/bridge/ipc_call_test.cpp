@@ -10,7 +10,7 @@ namespace {
 
 using nlohmann::json;
 
-std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+Bytes bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
 
 HeaderList call_headers(std::string type = "application/json") {
   return {{"Content-Type", std::move(type)},
@@ -41,7 +41,7 @@ TEST(SchemeCall, BodyForms) {
   struct Case {
     std::string type;
     std::string body;
-    CallPayload payload;
+    InvokeArgs payload;
   };
   const std::vector<Case> cases = {
       {"application/octet-stream", std::string("\0\1\xff", 3), Bytes{0, 1, 255}},
@@ -132,20 +132,20 @@ TEST(MessageCall, RefusesWhatIsNoCall) {
 
 TEST(SchemeAnswer, StatusTypeAndCorsHeader) {
   struct Case {
-    CallAnswer answer;
+    CallOutcome outcome;
     int status;
     std::string type;
     std::string body;
   };
   const std::vector<Case> cases = {
-      {{true, json(8042)}, 200, "application/json", "8042"},
-      {{false, json("Command x not found")}, 400, "application/json", "\"Command x not found\""},
-      {{true, std::string("plain")}, 200, "text/plain", "plain"},
-      {{false, std::string("bad")}, 400, "text/plain", "bad"},
-      {{true, Bytes{0, 255}}, 200, "application/octet-stream", std::string("\0\xff", 2)},
+      {CallOutcome::resolve(json(8042)), 200, "application/json", "8042"},
+      {CallOutcome::reject(json("Command x not found")), 400, "application/json", "\"Command x not found\""},
+      {CallOutcome::resolve_text("plain"), 200, "text/plain", "plain"},
+      {CallOutcome::reject_text("bad"), 400, "text/plain", "bad"},
+      {CallOutcome::resolve_bytes(Bytes{0, 255}), 200, "application/octet-stream", std::string("\0\xff", 2)},
   };
   for (const auto& c : cases) {
-    SchemeAnswer out = encode_scheme_answer(c.answer);
+    HttpResponse out = encode_scheme_answer(c.outcome);
     EXPECT_EQ(out.status, c.status);
     EXPECT_EQ(std::string(out.body.begin(), out.body.end()), c.body);
     std::string type, origin;
@@ -160,17 +160,17 @@ TEST(SchemeAnswer, StatusTypeAndCorsHeader) {
 
 TEST(ScriptValue, FormsAsThePageReceivesThem) {
   struct Case {
-    CallAnswer answer;
+    CallOutcome outcome;
     std::string script;
   };
   const std::vector<Case> cases = {
-      {{true, json({{"a", 1}})}, R"({"a":1})"},
-      {{true, std::string("say \"hi\"")}, R"("say \"hi\"")"},
-      {{true, std::string("bad \xff utf-8")}, "\"bad \xEF\xBF\xBD utf-8\""},
-      {{true, Bytes{}}, "new Uint8Array([]).buffer"},
-      {{true, Bytes{0, 10, 255}}, "new Uint8Array([0,10,255]).buffer"},
+      {CallOutcome::resolve(json({{"a", 1}})), R"({"a":1})"},
+      {CallOutcome::resolve_text("say \"hi\""), R"("say \"hi\"")"},
+      {CallOutcome::resolve_text("bad \xff utf-8"), "\"bad \xEF\xBF\xBD utf-8\""},
+      {CallOutcome::resolve_bytes(Bytes{}), "new Uint8Array([]).buffer"},
+      {CallOutcome::resolve_bytes(Bytes{0, 10, 255}), "new Uint8Array([0,10,255]).buffer"},
   };
-  for (const auto& c : cases) EXPECT_EQ(script_value(c.answer), c.script);
+  for (const auto& c : cases) EXPECT_EQ(script_value(c.outcome), c.script);
   EXPECT_EQ(callback_script(42, "null"),
             "window.__APPSHELL_INTERNALS__&&window.__APPSHELL_INTERNALS__.runCallback(42,null)");
 }

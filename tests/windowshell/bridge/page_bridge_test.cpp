@@ -1,6 +1,6 @@
-// Calls with a wrong key held by the page bridge: never answered while the calling
-// document lives, released when a new document commits in its web view or when the
-// web view goes away.
+// The page bridge as run_app installs it: its built-in modules among the core's, and
+// calls with a wrong key held, never answered while the calling document lives,
+// released when a new document commits in its web view or when the web view goes away.
 #include "windowshell/bridge/page_bridge.h"
 
 #include <gtest/gtest.h>
@@ -35,13 +35,14 @@ void send_keyless_call(FakeLog& log, const NativeWebview* from, const std::share
   SchemeRequest request;
   request.url = "ipc://localhost/ping";
   request.method = "POST";
-  handler(std::move(request), SchemeResponder([held](SchemeResponse) { ++held->answers; }), from);
+  handler(std::move(request), SchemeResponder([held](HttpResponse) { ++held->answers; }), from);
 }
 
 // Runs an app with one window and hands `step` the window's native web view on the loop.
 void run_one_window(const std::function<void(App&, FakeLog&, const NativeWebview*)>& step) {
   auto log = std::make_shared<FakeLog>();
   AppBuilder builder(RunKey{});
+  builder.set_page_bridge(page_bridge_installer());
   builder.set_setup_hook([&, log](App& app) -> Result<void> {
     auto wb = window_builder_from_entry(context::WindowEntry{});
     if (!wb) return Error{wb.error()};
@@ -54,6 +55,29 @@ void run_one_window(const std::function<void(App&, FakeLog&, const NativeWebview
   });
   auto result = std::move(builder).run_app(one_window_context(), std::make_unique<FakeBackend>(log));
   ASSERT_TRUE(result.ok());
+}
+
+Module named(std::string name) {
+  Module m;
+  m.name = std::move(name);
+  return m;
+}
+
+TEST(RunApp, BuiltInModulesFollowTheRegisteredOnes) {
+  std::vector<std::string> names;
+  AppBuilder builder(RunKey{});
+  builder.set_page_bridge(page_bridge_installer());
+  builder.register_module(named("oauth")).register_module(named("window-state"));
+  builder.set_setup_hook([&](App& app) -> Result<void> {
+    for (const Module& m : app.modules()) names.push_back(m.name);
+    app.exit(0);
+    return {};
+  });
+  auto log = std::make_shared<FakeLog>();
+  auto result = std::move(builder).run_app(one_window_context(), std::make_unique<FakeBackend>(log));
+  ASSERT_TRUE(result.ok());
+  EXPECT_EQ(names, (std::vector<std::string>{"oauth", "window-state", "app", "event", "image", "menu", "path",
+                                             "resources", "tray", "webview", "window"}));
 }
 
 TEST(PageBridgeHeldCalls, StayUnansweredWhileTheDocumentLivesAndGoWhenANewOneCommits) {
@@ -77,7 +101,7 @@ TEST(PageBridgeHeldCalls, GoWhenTheirWebViewIsDestroyed) {
     // A call from another view is not released with this one.
     testing::FakeWebview stranger;
     send_keyless_call(log, &stranger, other);
-    ASSERT_NE(app.page_bridge(), nullptr);
+    ASSERT_NE(page_bridge_of(app), nullptr);
     EXPECT_EQ(held->answers, 0);
     log.callbacks[0].destroyed();
     EXPECT_EQ(held->answers, 1);

@@ -9,9 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "context/page_scripts.h"
 #include "windowshell/bridge/bridge_scripts.h"
 #include "windowshell/bridge/event_listeners.h"
-#include "context/page_scripts.h"
 
 namespace appshell::windowshell {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "windowshell/bridge/invoke_key.h"
+#include "windowshell/bridge/run_key.h"
 #include "windowshell/bridge/z85.h"
 
 namespace appshell::windowshell {
@@ -36,11 +36,11 @@ TEST(Z85, RefusesLengthsThatAreNoMultipleOfFour) {
   }
 }
 
-TEST(InvokeKey, IsTwentyCharactersSafeInScriptAndHeader) {
-  InvokeKeyBytes key{};
+TEST(RunKey, IsTwentyCharactersSafeInScriptAndHeader) {
+  RunKey key{};
   for (int round = 0; round < 64; ++round) {
     for (std::size_t i = 0; i < key.size(); ++i) key[i] = static_cast<std::uint8_t>(round * 37 + i * 91);
-    std::string text = invoke_key_text(key);
+    std::string text = run_key_text(key);
     ASSERT_EQ(text.size(), 20u);
     for (char c : text) {
       EXPECT_NE(c, '"');
@@ -52,7 +52,7 @@ TEST(InvokeKey, IsTwentyCharactersSafeInScriptAndHeader) {
   }
 }
 
-TEST(InvokeKey, MatchesOnlyTheSameText) {
+TEST(RunKey, MatchesOnlyTheSameText) {
   const std::string key = "009c61o!#m2NH?C3>iWS";
   struct Case {
     std::string given;
@@ -67,8 +67,8 @@ TEST(InvokeKey, MatchesOnlyTheSameText) {
       {key + "0", false},                // one long
       {"009C61O!#M2nh?c3>IWs", false},   // case differs
   };
-  for (const auto& c : cases) EXPECT_EQ(invoke_key_matches(c.given, key), c.matches) << c.given;
-  EXPECT_FALSE(invoke_key_matches("", ""));
+  for (const auto& c : cases) EXPECT_EQ(run_key_matches(c.given, key), c.matches) << c.given;
+  EXPECT_FALSE(run_key_matches("", ""));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The built-in modules' answers to bad arguments, through their command tables on
-// a running app.
+// a running app with the page bridge (which brings the event and resources modules).
 #include "windowshell/builtin_modules.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 
 #include "tests/windowshell/fake_backend.h"
 #include "windowshell/app.h"
+#include "windowshell/bridge/page_bridge.h"
 
 namespace appshell::windowshell {
 namespace {
@@ -60,6 +61,7 @@ TEST(BuiltinModules, NameTheCommandAndTheArgumentOfABadArgument) {
   context::ApplicationContext context;
   context.config.windowEntries.push_back(context::WindowEntry{});
   AppBuilder builder(RunKey{});
+  builder.set_page_bridge(page_bridge_installer());
   builder.set_setup_hook([&](App& app) -> Result<void> {
     auto window = app.build_window(*window_builder_from_entry(context::WindowEntry{}));
     if (!window) return Error{window.error()};
