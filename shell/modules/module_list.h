@@ -1,6 +1,7 @@
 #pragma once
-// The eight extension modules of the shell, registered in their fixed order:
-// "oauth", "fs", "dialog", "os", "updater", "process", "shell", "window-state".
+// The eight extension modules of the shell, each made with the running system's facts
+// and its page script, registered in their fixed order: "oauth", "fs", "dialog", "os",
+// "updater", "process", "shell", "window-state".
 #include <cstdint>
 #include <string>
 #include <string_view>
