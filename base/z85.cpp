@@ -1,8 +1,8 @@
-#include "windowshell/bridge/z85.h"
+#include "base/z85.h"
 
 #include <string_view>
 
-namespace appshell::windowshell {
+namespace appshell {
 namespace {
 
 constexpr std::string_view kAlphabet =
@@ -28,4 +28,4 @@ std::optional<std::string> z85_encode(std::span<const std::uint8_t> bytes) {
   return text;
 }
 
-}  // namespace appshell::windowshell
+}  // namespace appshell

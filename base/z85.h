@@ -7,9 +7,9 @@
 #include <span>
 #include <string>
 
-namespace appshell::windowshell {
+namespace appshell {
 
 // The Z85 text of `bytes`; none when the length is not a multiple of 4.
 std::optional<std::string> z85_encode(std::span<const std::uint8_t> bytes);
 
-}  // namespace appshell::windowshell
+}  // namespace appshell

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "windowshell/bridge/event_listeners.h"
+#include "windowshell/event_target.h"
 #include "windowshell/module.h"
 
 namespace appshell::windowshell {

@@ -1,10 +1,5 @@
 #include "windowshell/task_runtime.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <system_error>
-
-#include "base/os_error.h"
 #include "base/system/thread.h"
 
 namespace appshell::windowshell {

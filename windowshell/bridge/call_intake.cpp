@@ -6,7 +6,7 @@
 #include "context/grants/check_grant.h"
 #include "context/grants/command_route.h"
 #include "windowshell/app.h"
-#include "windowshell/bridge/run_key.h"
+#include "windowshell/run_key.h"
 #include "windowshell/command_table.h"
 
 namespace appshell::windowshell {

@@ -17,25 +17,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "base/result.h"
+#include "windowshell/event_target.h"
 
 namespace appshell::windowshell {
 
-struct EventTarget {
-  enum class Kind { Any, AnyLabel };
-  Kind kind = Kind::Any;
-  std::string label;  // AnyLabel only
-
-  friend bool operator==(const EventTarget&, const EventTarget&) = default;
-};
-
-// {"kind": "Any"} or {"kind": "AnyLabel", "label": <text>}.
-Result<EventTarget> parse_event_target(const nlohmann::json& value);
-nlohmann::json event_target_json(const EventTarget& target);
-
-bool target_hears(const EventTarget& listener, const EventTarget& emitted);
-
-using ListenerId = std::uint32_t;
 
 // Thread-safe.
 class EventListeners {

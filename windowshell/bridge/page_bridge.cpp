@@ -8,7 +8,7 @@
 #include "windowshell/bridge/bridge_scripts.h"
 #include "windowshell/bridge/event_module.h"
 #include "windowshell/bridge/resources_module.h"
-#include "windowshell/bridge/run_key.h"
+#include "windowshell/run_key.h"
 #include "windowshell/target_platform.h"
 
 namespace appshell::windowshell {
