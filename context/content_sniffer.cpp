@@ -8,9 +8,9 @@
 namespace appshell::context {
 namespace {
 
-using Bytes = std::span<const std::uint8_t>;
+using ByteView = std::span<const std::uint8_t>;
 
-bool starts_with(Bytes b, std::initializer_list<std::uint8_t> sig, std::size_t at = 0) {
+bool starts_with(ByteView b, std::initializer_list<std::uint8_t> sig, std::size_t at = 0) {
   if (b.size() < at + sig.size()) return false;
   std::size_t i = at;
   for (const std::uint8_t s : sig) {
@@ -19,7 +19,7 @@ bool starts_with(Bytes b, std::initializer_list<std::uint8_t> sig, std::size_t a
   return true;
 }
 
-bool starts_with(Bytes b, std::string_view sig, std::size_t at = 0) {
+bool starts_with(ByteView b, std::string_view sig, std::size_t at = 0) {
   if (b.size() < at + sig.size()) return false;
   for (std::size_t i = 0; i < sig.size(); ++i) {
     if (b[at + i] != static_cast<std::uint8_t>(sig[i])) return false;
@@ -27,18 +27,18 @@ bool starts_with(Bytes b, std::string_view sig, std::size_t at = 0) {
   return true;
 }
 
-std::uint32_t be32(Bytes b, std::size_t at) {
+std::uint32_t be32(ByteView b, std::size_t at) {
   return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
 }
-std::uint32_t le32(Bytes b, std::size_t at) {
+std::uint32_t le32(ByteView b, std::size_t at) {
   return (std::uint32_t{b[at + 3]} << 24) | (std::uint32_t{b[at + 2]} << 16) | (std::uint32_t{b[at + 1]} << 8) | b[at];
 }
 
 // RIFF container of the given form type ("WEBP", "WAVE", "AVI ").
-bool riff(Bytes b, std::string_view form) { return starts_with(b, "RIFF") && starts_with(b, form, 8); }
+bool riff(ByteView b, std::string_view form) { return starts_with(b, "RIFF") && starts_with(b, form, 8); }
 
 // ISO base media file: a first box "ftyp" whose size is sane; `brand` its major brand.
-bool ftyp(Bytes b, std::string_view& brand) {
+bool ftyp(ByteView b, std::string_view& brand) {
   if (b.size() < 12 || !starts_with(b, "ftyp", 4) || b[0] != 0) return false;
   const std::uint32_t size = be32(b, 0);
   if (size < 8) return false;
@@ -46,7 +46,7 @@ bool ftyp(Bytes b, std::string_view& brand) {
   return true;
 }
 
-bool ftyp_brand_in(Bytes b, std::initializer_list<std::string_view> brands) {
+bool ftyp_brand_in(ByteView b, std::initializer_list<std::string_view> brands) {
   std::string_view brand;
   if (!ftyp(b, brand)) return false;
   for (const auto candidate : brands) {
@@ -56,26 +56,26 @@ bool ftyp_brand_in(Bytes b, std::initializer_list<std::string_view> brands) {
 }
 
 // --- images ---
-bool is_png(Bytes b) { return starts_with(b, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}); }
-bool is_jpeg(Bytes b) { return starts_with(b, {0xFF, 0xD8, 0xFF}); }
-bool is_gif(Bytes b) { return starts_with(b, "GIF87a") || starts_with(b, "GIF89a"); }
-bool is_webp(Bytes b) { return riff(b, "WEBP"); }
-bool is_bmp(Bytes b) {
+bool is_png(ByteView b) { return starts_with(b, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}); }
+bool is_jpeg(ByteView b) { return starts_with(b, {0xFF, 0xD8, 0xFF}); }
+bool is_gif(ByteView b) { return starts_with(b, "GIF87a") || starts_with(b, "GIF89a"); }
+bool is_webp(ByteView b) { return riff(b, "WEBP"); }
+bool is_bmp(ByteView b) {
   // "BM", the file size, then two reserved 16-bit fields that are zero.
   return b.size() >= 14 && starts_with(b, "BM") && b[6] == 0 && b[7] == 0 && b[8] == 0 && b[9] == 0;
 }
-bool is_ico(Bytes b) { return b.size() >= 6 && starts_with(b, {0, 0, 1, 0}) && (b[4] | b[5]) != 0; }
-bool is_tiff(Bytes b) { return starts_with(b, {'I', 'I', 0x2A, 0}) || starts_with(b, {'M', 'M', 0, 0x2A}); }
-bool is_avif(Bytes b) { return ftyp_brand_in(b, {"avif", "avis"}); }
-bool is_heif(Bytes b) { return ftyp_brand_in(b, {"heic", "heix", "heim", "heis", "mif1", "msf1"}); }
-bool is_jxl(Bytes b) {
+bool is_ico(ByteView b) { return b.size() >= 6 && starts_with(b, {0, 0, 1, 0}) && (b[4] | b[5]) != 0; }
+bool is_tiff(ByteView b) { return starts_with(b, {'I', 'I', 0x2A, 0}) || starts_with(b, {'M', 'M', 0, 0x2A}); }
+bool is_avif(ByteView b) { return ftyp_brand_in(b, {"avif", "avis"}); }
+bool is_heif(ByteView b) { return ftyp_brand_in(b, {"heic", "heix", "heim", "heis", "mif1", "msf1"}); }
+bool is_jxl(ByteView b) {
   return starts_with(b, {0xFF, 0x0A}) || starts_with(b, {0, 0, 0, 0x0C, 'J', 'X', 'L', ' ', 0x0D, 0x0A, 0x87, 0x0A});
 }
-bool is_icns(Bytes b) { return b.size() >= 8 && starts_with(b, "icns") && b[4] == 0; }
-bool is_psd(Bytes b) { return starts_with(b, {'8', 'B', 'P', 'S', 0, 1}); }
+bool is_icns(ByteView b) { return b.size() >= 8 && starts_with(b, "icns") && b[4] == 0; }
+bool is_psd(ByteView b) { return starts_with(b, {'8', 'B', 'P', 'S', 0, 1}); }
 
 // --- audio ---
-bool is_mp3(Bytes b) {
+bool is_mp3(ByteView b) {
   // An ID3v2 tag: "ID3", major version 2 to 4, revision below 0xFF.
   if (b.size() >= 10 && starts_with(b, "ID3") && b[3] >= 2 && b[3] <= 4 && b[4] != 0xFF) return true;
   // Or an MPEG audio frame header: 11 sync bits, a valid version and layer,
@@ -87,27 +87,27 @@ bool is_mp3(Bytes b) {
   const int rate = (b[2] >> 2) & 3;
   return version != 1 && layer != 0 && bitrate != 15 && rate != 3;
 }
-bool is_aac(Bytes b) { return b.size() >= 7 && b[0] == 0xFF && (b[1] & 0xF6) == 0xF0; }
-bool is_ogg(Bytes b) { return starts_with(b, {'O', 'g', 'g', 'S', 0}); }
-bool is_flac(Bytes b) { return starts_with(b, "fLaC"); }
-bool is_wav(Bytes b) { return riff(b, "WAVE"); }
-bool is_aiff(Bytes b) { return starts_with(b, "FORM") && (starts_with(b, "AIFF", 8) || starts_with(b, "AIFC", 8)); }
-bool is_midi(Bytes b) { return starts_with(b, {'M', 'T', 'h', 'd', 0, 0, 0, 6}); }
-bool is_m4a(Bytes b) { return ftyp_brand_in(b, {"M4A ", "M4B "}); }
+bool is_aac(ByteView b) { return b.size() >= 7 && b[0] == 0xFF && (b[1] & 0xF6) == 0xF0; }
+bool is_ogg(ByteView b) { return starts_with(b, {'O', 'g', 'g', 'S', 0}); }
+bool is_flac(ByteView b) { return starts_with(b, "fLaC"); }
+bool is_wav(ByteView b) { return riff(b, "WAVE"); }
+bool is_aiff(ByteView b) { return starts_with(b, "FORM") && (starts_with(b, "AIFF", 8) || starts_with(b, "AIFC", 8)); }
+bool is_midi(ByteView b) { return starts_with(b, {'M', 'T', 'h', 'd', 0, 0, 0, 6}); }
+bool is_m4a(ByteView b) { return ftyp_brand_in(b, {"M4A ", "M4B "}); }
 
 // --- video ---
-bool is_mp4(Bytes b) {
+bool is_mp4(ByteView b) {
   return ftyp_brand_in(b, {"isom", "iso2", "iso3", "iso4", "iso5", "iso6", "mp41", "mp42", "mp71", "avc1", "dash",
                            "M4V ", "M4VH", "M4VP", "mmp4", "MSNV", "NDAS", "NDSC", "NDSH", "NDSM", "NDSP", "NDSS",
                            "NDXC", "NDXH", "NDXM", "NDXP", "NDXS", "F4V ", "F4P ", "av01"});
 }
-bool is_quicktime(Bytes b) { return ftyp_brand_in(b, {"qt  "}); }
-bool is_3gp(Bytes b) {
+bool is_quicktime(ByteView b) { return ftyp_brand_in(b, {"qt  "}); }
+bool is_3gp(ByteView b) {
   std::string_view brand;
   return ftyp(b, brand) && brand.substr(0, 3) == "3gp";
 }
 // EBML header; its DocType element (0x42 0x82, a size byte, the text) names the flavour.
-std::string_view ebml_doctype(Bytes b) {
+std::string_view ebml_doctype(ByteView b) {
   if (!starts_with(b, {0x1A, 0x45, 0xDF, 0xA3})) return {};
   const std::size_t limit = b.size() < 64 ? b.size() : 64;
   for (std::size_t i = 4; i + 3 < limit; ++i) {
@@ -120,19 +120,19 @@ std::string_view ebml_doctype(Bytes b) {
   }
   return {};
 }
-bool is_webm(Bytes b) { return ebml_doctype(b) == "webm"; }
-bool is_matroska(Bytes b) { return ebml_doctype(b) == "matroska"; }
-bool is_avi(Bytes b) { return riff(b, "AVI "); }
-bool is_flv(Bytes b) { return starts_with(b, {'F', 'L', 'V', 1}); }
-bool is_mpeg(Bytes b) { return starts_with(b, {0, 0, 1, 0xBA}) || starts_with(b, {0, 0, 1, 0xB3}); }
-bool is_asf(Bytes b) { return starts_with(b, {0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11}); }
+bool is_webm(ByteView b) { return ebml_doctype(b) == "webm"; }
+bool is_matroska(ByteView b) { return ebml_doctype(b) == "matroska"; }
+bool is_avi(ByteView b) { return riff(b, "AVI "); }
+bool is_flv(ByteView b) { return starts_with(b, {'F', 'L', 'V', 1}); }
+bool is_mpeg(ByteView b) { return starts_with(b, {0, 0, 1, 0xBA}) || starts_with(b, {0, 0, 1, 0xB3}); }
+bool is_asf(ByteView b) { return starts_with(b, {0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11}); }
 
 // --- fonts ---
-bool is_woff(Bytes b) { return starts_with(b, "wOFF"); }
-bool is_woff2(Bytes b) { return starts_with(b, "wOF2"); }
-bool is_ttf(Bytes b) { return starts_with(b, {0, 1, 0, 0, 0}); }
-bool is_otf(Bytes b) { return starts_with(b, {'O', 'T', 'T', 'O', 0}); }
-bool is_eot(Bytes b) {
+bool is_woff(ByteView b) { return starts_with(b, "wOFF"); }
+bool is_woff2(ByteView b) { return starts_with(b, "wOF2"); }
+bool is_ttf(ByteView b) { return starts_with(b, {0, 1, 0, 0, 0}); }
+bool is_otf(ByteView b) { return starts_with(b, {'O', 'T', 'T', 'O', 0}); }
+bool is_eot(ByteView b) {
   // Embedded OpenType: the magic number 0x504C at offset 34 and a known version.
   if (b.size() < 36 || b[34] != 'L' || b[35] != 'P') return false;
   const std::uint32_t version = le32(b, 8);
@@ -140,59 +140,59 @@ bool is_eot(Bytes b) {
 }
 
 // --- archives ---
-bool is_zip(Bytes b) {
+bool is_zip(ByteView b) {
   return starts_with(b, {'P', 'K', 3, 4}) || starts_with(b, {'P', 'K', 5, 6}) || starts_with(b, {'P', 'K', 7, 8});
 }
-bool is_gzip(Bytes b) { return starts_with(b, {0x1F, 0x8B, 0x08}); }
-bool is_bzip2(Bytes b) {
+bool is_gzip(ByteView b) { return starts_with(b, {0x1F, 0x8B, 0x08}); }
+bool is_bzip2(ByteView b) {
   return b.size() >= 10 && starts_with(b, "BZh") && b[3] >= '1' && b[3] <= '9' &&
          (starts_with(b, {0x31, 0x41, 0x59, 0x26, 0x53, 0x59}, 4) || starts_with(b, {0x17, 0x72, 0x45, 0x38, 0x50, 0x90}, 4));
 }
-bool is_xz(Bytes b) { return starts_with(b, {0xFD, '7', 'z', 'X', 'Z', 0}); }
-bool is_7z(Bytes b) { return starts_with(b, {'7', 'z', 0xBC, 0xAF, 0x27, 0x1C}); }
-bool is_zstd(Bytes b) { return starts_with(b, {0x28, 0xB5, 0x2F, 0xFD}); }
-bool is_rar(Bytes b) { return starts_with(b, {'R', 'a', 'r', '!', 0x1A, 0x07}); }
-bool is_tar(Bytes b) { return b.size() > 262 && starts_with(b, {'u', 's', 't', 'a', 'r'}, 257) && (b[262] == 0 || b[262] == ' '); }
-bool is_lz4(Bytes b) { return starts_with(b, {0x04, 0x22, 0x4D, 0x18}); }
-bool is_ar(Bytes b) { return starts_with(b, "!<arch>\n"); }
-bool is_cab(Bytes b) { return starts_with(b, {'M', 'S', 'C', 'F', 0, 0, 0, 0}); }
-bool is_rpm(Bytes b) { return starts_with(b, {0xED, 0xAB, 0xEE, 0xDB}); }
+bool is_xz(ByteView b) { return starts_with(b, {0xFD, '7', 'z', 'X', 'Z', 0}); }
+bool is_7z(ByteView b) { return starts_with(b, {'7', 'z', 0xBC, 0xAF, 0x27, 0x1C}); }
+bool is_zstd(ByteView b) { return starts_with(b, {0x28, 0xB5, 0x2F, 0xFD}); }
+bool is_rar(ByteView b) { return starts_with(b, {'R', 'a', 'r', '!', 0x1A, 0x07}); }
+bool is_tar(ByteView b) { return b.size() > 262 && starts_with(b, {'u', 's', 't', 'a', 'r'}, 257) && (b[262] == 0 || b[262] == ' '); }
+bool is_lz4(ByteView b) { return starts_with(b, {0x04, 0x22, 0x4D, 0x18}); }
+bool is_ar(ByteView b) { return starts_with(b, "!<arch>\n"); }
+bool is_cab(ByteView b) { return starts_with(b, {'M', 'S', 'C', 'F', 0, 0, 0, 0}); }
+bool is_rpm(ByteView b) { return starts_with(b, {0xED, 0xAB, 0xEE, 0xDB}); }
 
 // --- documents and data ---
-bool is_pdf(Bytes b) { return starts_with(b, "%PDF-"); }
-bool is_postscript(Bytes b) { return starts_with(b, "%!PS-Adobe-"); }
-bool is_rtf(Bytes b) { return starts_with(b, "{\\rtf"); }
-bool is_sqlite(Bytes b) { return starts_with(b, std::string_view("SQLite format 3\0", 16)); }
-bool is_ole(Bytes b) { return starts_with(b, {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1}); }
+bool is_pdf(ByteView b) { return starts_with(b, "%PDF-"); }
+bool is_postscript(ByteView b) { return starts_with(b, "%!PS-Adobe-"); }
+bool is_rtf(ByteView b) { return starts_with(b, "{\\rtf"); }
+bool is_sqlite(ByteView b) { return starts_with(b, std::string_view("SQLite format 3\0", 16)); }
+bool is_ole(ByteView b) { return starts_with(b, {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1}); }
 
 // --- executables ---
-bool is_wasm(Bytes b) { return starts_with(b, {0, 'a', 's', 'm', 1, 0, 0, 0}); }
-bool is_elf(Bytes b) { return starts_with(b, {0x7F, 'E', 'L', 'F'}) && b.size() > 4 && (b[4] == 1 || b[4] == 2); }
-bool is_macho(Bytes b) {
+bool is_wasm(ByteView b) { return starts_with(b, {0, 'a', 's', 'm', 1, 0, 0, 0}); }
+bool is_elf(ByteView b) { return starts_with(b, {0x7F, 'E', 'L', 'F'}) && b.size() > 4 && (b[4] == 1 || b[4] == 2); }
+bool is_macho(ByteView b) {
   return starts_with(b, {0xFE, 0xED, 0xFA, 0xCE}) || starts_with(b, {0xFE, 0xED, 0xFA, 0xCF}) ||
          starts_with(b, {0xCE, 0xFA, 0xED, 0xFE}) || starts_with(b, {0xCF, 0xFA, 0xED, 0xFE}) ||
          (b.size() >= 8 && starts_with(b, {0xCA, 0xFE, 0xBA, 0xBE}) && be32(b, 4) > 0 && be32(b, 4) < 45);
 }
-bool is_java_class(Bytes b) { return b.size() >= 8 && starts_with(b, {0xCA, 0xFE, 0xBA, 0xBE}) && be32(b, 4) >= 45; }
-bool is_pe(Bytes b) {
+bool is_java_class(ByteView b) { return b.size() >= 8 && starts_with(b, {0xCA, 0xFE, 0xBA, 0xBE}) && be32(b, 4) >= 45; }
+bool is_pe(ByteView b) {
   // "MZ", and the offset at 0x3C names a "PE\0\0" header within the bytes.
   if (b.size() < 0x40 || !starts_with(b, "MZ")) return false;
   const std::uint32_t offset = le32(b, 0x3C);
   return offset >= 0x40 && offset <= b.size() - 4 && starts_with(b, {'P', 'E', 0, 0}, offset);
 }
-bool is_dex(Bytes b) { return starts_with(b, {'d', 'e', 'x', '\n'}) && b.size() >= 8 && b[7] == 0; }
+bool is_dex(ByteView b) { return starts_with(b, {'d', 'e', 'x', '\n'}) && b.size() >= 8 && b[7] == 0; }
 
 // --- text ---
 bool is_whitespace(std::uint8_t c) { return c == 0x09 || c == 0x0A || c == 0x0C || c == 0x0D || c == 0x20; }
 
-Bytes skip_bom_and_whitespace(Bytes b) {
+ByteView skip_bom_and_whitespace(ByteView b) {
   std::size_t i = 0;
   if (starts_with(b, {0xEF, 0xBB, 0xBF})) i = 3;
   while (i < b.size() && is_whitespace(b[i])) ++i;
   return b.subspan(i);
 }
 
-bool matches_ascii_case_insensitive(Bytes b, std::string_view upper) {
+bool matches_ascii_case_insensitive(ByteView b, std::string_view upper) {
   return ascii::starts_with_ignoring_case(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()), upper);
 }
 
@@ -201,8 +201,8 @@ constexpr std::array<std::string_view, 17> kHtmlPatterns = {
     "<A",             "<STYLE", "<TITLE", "<B",    "<BODY",   "<BR", "<P",   "<!--",
 };
 
-bool is_html(Bytes b) {
-  const Bytes t = skip_bom_and_whitespace(b);
+bool is_html(ByteView b) {
+  const ByteView t = skip_bom_and_whitespace(b);
   for (const auto pattern : kHtmlPatterns) {
     if (t.size() > pattern.size() && matches_ascii_case_insensitive(t, pattern)) {
       const std::uint8_t next = t[pattern.size()];
@@ -212,10 +212,10 @@ bool is_html(Bytes b) {
   return false;
 }
 
-bool is_xml(Bytes b) { return starts_with(skip_bom_and_whitespace(b), "<?xml"); }
+bool is_xml(ByteView b) { return starts_with(skip_bom_and_whitespace(b), "<?xml"); }
 
 struct Signature {
-  bool (*matches)(Bytes);
+  bool (*matches)(ByteView);
   std::string_view contentType;
 };
 
