@@ -25,7 +25,9 @@ Module builtin_webview_module() {
   Module module;
   module.name = "webview";
   module.commands = {
-      {"set_webview_zoom", {RunOn::Task, [](Invocation inv) {
+      // On the main loop, in the order the page sent them: zoom keys send a level per
+      // press, and tasks on several workers could apply an earlier level last.
+      {"set_webview_zoom", {RunOn::MainThread, [](Invocation inv) {
          Result<double> level = Args(inv).number("value");
          if (!level) return inv.call.reject_text(level.error());
          auto webview = target_webview(inv);

@@ -21,12 +21,14 @@ class FakeWebview final : public NativeWebview {
   std::string url() const override { return start_url; }
   Result<void> set_zoom(double level) override {
     zoom = level;
+    zooms.push_back(level);
     return {};
   }
   Result<void> toggle_devtools() override { return {}; }
 
   std::string start_url;
   double zoom = 1;
+  std::vector<double> zooms;  // every level set, in order
   std::vector<std::string> evaluated;
 };
 

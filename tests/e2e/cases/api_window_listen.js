@@ -2,6 +2,12 @@
 // to every target, and nothing sent to another label; unlisten ends only its own.
 const api = window.__APPSHELL__;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+// Polls `condition` for at most `ms`: a loaded machine answers late.
+async function waitFor(condition, ms = 10000) {
+  const end = Date.now() + ms;
+  while (!(await condition()) && Date.now() < end) await sleep(20);
+  return condition();
+}
 const current = api.window.getCurrentWindow();
 const got = { listen: [], once: [], other: [] };
 
@@ -14,9 +20,11 @@ await api.event.emitTo(current.label, "ev-w", "to this window");
 await api.event.emitTo("other", "ev-w", "to another window");
 await api.event.emit("ev-w-once", "first");
 await api.event.emitTo(current.label, "ev-w-once", "second");
+await waitFor(() => got.listen.length >= 2 && got.once.length >= 1 && got.other.length >= 2);
 await sleep(300);
 await unlisten();
 await api.event.emit("ev-w", "after unlisten");
+await waitFor(() => got.other.length >= 3);
 await sleep(300);
 
 return { label: current.label, ...got };

@@ -4,6 +4,12 @@
 const bridge = window.__APPSHELL_INTERNALS__;
 const { Channel } = window.__APPSHELL__.core;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+// Polls `condition` for at most `ms`: a loaded machine answers late.
+async function waitFor(condition, ms = 10000) {
+  const end = Date.now() + ms;
+  while (!(await condition()) && Date.now() < end) await sleep(20);
+  return condition();
+}
 const fetchUrl = "ipc://localhost/" + encodeURIComponent("plugin:__channel__|fetch");
 const realFetch = window.fetch;
 let channelFetches = 0;
@@ -39,7 +45,7 @@ await bridge.invoke("probe_channel", {
   channel,
   messages: [{ json: { n: 0 } }, { bytes: 100000 }, { json: bigText }, { bytes: 10 }, { json: "last" }],
 });
-for (let i = 0; i < 100 && (received.length < 5 || bridge.callbacks.has(channel.id)); i++) await sleep(20);
+await waitFor(() => received.length >= 5 && !bridge.callbacks.has(channel.id));
 const first = { received, closed: !bridge.callbacks.has(channel.id), channelFetches };
 
 // Now every fetch of a large message fails.
@@ -50,6 +56,9 @@ await bridge.invoke("probe_channel", {
   channel: waiting,
   messages: [{ json: "before" }, { bytes: 50000 }, { json: "after" }],
 });
+const fetchErrors = () =>
+  errors.filter((e) => e.includes("channel " + waiting.id) && e.includes("could not be fetched")).length;
+await waitFor(() => held.length >= 1 && fetchErrors() >= 1);
 await sleep(500);
 console.error = error;
 window.fetch = realFetch;
@@ -58,6 +67,6 @@ return {
   failed: {
     held,
     stillOpen: bridge.callbacks.has(waiting.id),
-    consoleErrors: errors.filter((e) => e.includes("channel " + waiting.id) && e.includes("could not be fetched")).length,
+    consoleErrors: fetchErrors(),
   },
 };

@@ -3,6 +3,12 @@
 const bridge = window.__APPSHELL_INTERNALS__;
 const events = window.__APPSHELL__.event;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+// Polls `condition` for at most `ms`: a loaded machine answers late.
+async function waitFor(condition, ms = 10000) {
+  const end = Date.now() + ms;
+  while (!(await condition()) && Date.now() < end) await sleep(20);
+  return condition();
+}
 const warnings = [];
 const warn = console.warn;
 console.warn = (...args) => { warnings.push(args.join(" ")); };
@@ -26,6 +32,8 @@ await events.emit("ev-once", "second");
 await events.emitTo("main", "ev-t", "to main");
 await events.emitTo("other", "ev-t", "to other");
 await events.emit("ev-t", "to all");
+await waitFor(() => got.a.length >= 2 && got.b.length >= 1 && got.once.length >= 1 &&
+                    got.main.length >= 2 && got.other.length >= 2);
 await sleep(300);
 
 // The page drops the handler; the registry entry stays; later events reach nobody.
@@ -34,6 +42,9 @@ const entryStays = bridge.listeners["ev-a"][rawId] !== undefined;
 await bridge.invoke("probe_emit", { event: "ev-a", payload: "after unregister" });
 await unlistenB();
 await events.emit("ev-b", 2);
+const unregisteredWarnings = () =>
+  warnings.filter((w) => w.includes("no callback is registered under the id " + handler + ";")).length;
+await waitFor(() => unregisteredWarnings() >= 1);
 await sleep(300);
 console.warn = warn;
 
@@ -45,5 +56,5 @@ return {
   other: got.other.map((item) => item.payload),
   entryStays,
   // The event after unregisterListener found no handler (the shell had not been told).
-  unregisteredWarnings: warnings.filter((w) => w.includes("no callback is registered under the id " + handler + ";")).length,
+  unregisteredWarnings: unregisteredWarnings(),
 };

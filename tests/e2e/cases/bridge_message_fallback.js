@@ -2,6 +2,12 @@
 // the document goes on with messages; the shell answers them the same way.
 const bridge = window.__APPSHELL_INTERNALS__;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+// Polls `condition` for at most `ms`: a loaded machine answers late.
+async function waitFor(condition, ms = 10000) {
+  const end = Date.now() + ms;
+  while (!(await condition()) && Date.now() < end) await sleep(20);
+  return condition();
+}
 const realFetch = window.fetch;
 let ipcFetches = 0;
 window.fetch = function (url, init) {
@@ -34,7 +40,7 @@ await window.__APPSHELL__.event.emit("fallback-ev", "by message");
 const received = [];
 const channel = new window.__APPSHELL__.core.Channel((m) => received.push(m instanceof ArrayBuffer ? m.byteLength : m));
 await bridge.invoke("probe_channel", { channel, messages: [{ json: "small" }, { bytes: 30000 }] });
-for (let i = 0; i < 50 && (heard.length < 1 || received.length < 2); i++) await sleep(20);
+await waitFor(() => heard.length >= 1 && received.length >= 2);
 r.heard = heard;
 r.channel = received;
 r.ipcFetchesAfterSwitch = ipcFetches - 1;

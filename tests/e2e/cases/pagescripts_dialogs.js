@@ -2,6 +2,12 @@
 // The page's alert, confirm and print go to module commands that the grants refuse:
 // nothing is shown, alert leaves an unhandled rejection, confirm and print reject.
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+// Polls `condition` for at most `ms`: a loaded machine answers late.
+async function waitFor(condition, ms = 10000) {
+  const end = Date.now() + ms;
+  while (!(await condition()) && Date.now() < end) await sleep(20);
+  return condition();
+}
 const unhandled = [];
 window.addEventListener("unhandledrejection", (event) => unhandled.push(String(event.reason)));
 // The bridge's transport sends each call as a request to the ipc scheme: record them.
@@ -47,7 +53,7 @@ result.printIsPromise = printed instanceof Promise;
 result.print = await outcome(printed);
 
 // The two alerts' refusals arrive as unhandled rejections.
-for (let i = 0; i < 100 && unhandled.length < 2; i++) await sleep(20);
+await waitFor(() => unhandled.length >= 2);
 result.unhandled = unhandled;
 result.sent = sent;
 result.newWindows = (await (await fetch("probe://localhost/windows")).json()).length - windowsBefore;

@@ -2,6 +2,12 @@
 // Drag regions: which elements a primary single click starts dragging from (the
 // command is refused), and the double click that zooms the window.
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+// Polls `condition` for at most `ms`: a loaded machine answers late.
+async function waitFor(condition, ms = 10000) {
+  const end = Date.now() + ms;
+  while (!(await condition()) && Date.now() < end) await sleep(20);
+  return condition();
+}
 const sent = [];
 const realFetch = window.fetch;
 window.fetch = function (input, init) {
@@ -84,7 +90,7 @@ mouse("mousedown", region, { detail: 2 });
 mouse("mouseup", region, { detail: 2 });
 result.doubleClick = sent.slice();
 
-for (let i = 0; i < 100 && unhandled.length === 0; i++) await sleep(20);
+await waitFor(() => unhandled.length > 0);
 await sleep(100);
 result.refusals = [...new Set(unhandled)];
 return result;

@@ -2,15 +2,28 @@
 // Zoom keys (Command is the meta key) and Control-wheel send the document's zoom
 // level, clamped to 0.2 ... 10; Command-Option-I toggles the inspector.
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+// Polls `condition` for at most `ms`: a loaded machine answers late.
+async function waitFor(condition, ms = 10000) {
+  const end = Date.now() + ms;
+  while (!(await condition()) && Date.now() < end) await sleep(20);
+  return condition();
+}
+// The width at level 1, before any key sent a level.
+const width = window.innerWidth;
 const sent = [];
+const unanswered = [];  // the calls' answers, until `answered` takes them
 const realFetch = window.fetch;
 window.fetch = function (input, init) {
   const url = String(input);
+  const answer = realFetch.apply(this, arguments);
   if (url.startsWith("ipc://localhost/")) {
     sent.push({ cmd: decodeURIComponent(url.slice("ipc://localhost/".length)), args: JSON.parse(init.body) });
+    unanswered.push(answer.catch(() => {}));
   }
-  return realFetch.apply(this, arguments);
+  return answer;
 };
+// Resolves once every call sent so far has its answer, or after `ms`.
+const answered = (ms) => Promise.race([Promise.all(unanswered.splice(0)), sleep(ms)]);
 
 function press(key, modifiers = { metaKey: true }, code = "") {
   window.dispatchEvent(new KeyboardEvent("keydown", Object.assign({ key, code, bubbles: true, cancelable: true }, modifiers)));
@@ -51,16 +64,13 @@ result.wheel = levels(() => { cancelled.push(wheel(-100, true), wheel(100, true)
 result.wheelCancelled = cancelled;
 
 // The granted zoom command reaches the web view: at level 2 the page is half as wide.
+// Each wait is for the levels already sent, so no passing level counts.
 press("0");
-await sleep(300);
-const width = window.innerWidth;
+await answered(3000);
+const atLevelOne = await waitFor(() => window.innerWidth === width, 4500);
 for (let i = 0; i < 5; i++) press("=");
-let zoomedWidth = window.innerWidth;
-for (let i = 0; i < 100 && zoomedWidth === width; i++) {
-  await sleep(20);
-  zoomedWidth = window.innerWidth;
-}
-result.pageHalvedAtLevelTwo = Math.abs(zoomedWidth * 2 - width) <= 2;
+await answered(3000);
+result.pageHalvedAtLevelTwo = atLevelOne && await waitFor(() => Math.abs(window.innerWidth * 2 - width) <= 2, 4500);
 press("0");
 
 // The inspector key, installed at DOMContentLoaded on the document.

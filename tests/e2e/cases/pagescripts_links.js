@@ -3,6 +3,12 @@
 // mailto or tel address are cancelled and sent to "plugin:shell|open"; the module
 // opens only addresses that pass its rule.
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+// Polls `condition` for at most `ms`: a loaded machine answers late.
+async function waitFor(condition, ms = 10000) {
+  const end = Date.now() + ms;
+  while (!(await condition()) && Date.now() < end) await sleep(20);
+  return condition();
+}
 const ruleText = "invalid value at position 0: the address must match ^((mailto:\\w+)|(tel:\\w+)|(https?://\\w+)).+";
 const unhandled = [];
 window.addEventListener("unhandledrejection", (event) => unhandled.push(String(event.reason)));
@@ -50,10 +56,7 @@ cancelled = null;
 stage.firstElementChild.dispatchEvent(new MouseEvent("click", { bubbles: true, cancelable: true }));
 result.cancelled.alreadyCancelledByPage = cancelled;
 
-for (let i = 0; i < 150; i++) {
-  if ((await probe("opened")).length >= 4 && unhandled.length >= 2) break;
-  await sleep(20);
-}
+await waitFor(async () => (await probe("opened")).length >= 4 && unhandled.length >= 2);
 // Each hand-over runs by itself, so they may finish in any order.
 result.opened = (await probe("opened")).map((args) => JSON.stringify(args)).sort().map((text) => JSON.parse(text));
 result.refusals = unhandled;

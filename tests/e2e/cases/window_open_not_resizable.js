@@ -1,19 +1,22 @@
 // A window opened with resizing disallowed cannot be resized: it tells the window
 // manager that its smallest and largest size are its size. An ordinary one can be.
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+// Polls `condition` for at most `ms`: a loaded machine answers late.
+async function waitFor(condition, ms = 10000) {
+  const end = Date.now() + ms;
+  while (!(await condition()) && Date.now() < end) await sleep(20);
+  return condition();
+}
 const windows = async () => (await fetch("probe://localhost/windows")).json();
 const open = async (features) => {
   const before = new Set((await windows()).map((w) => w.id));
   if (!window.open("/frame.html", "", features)) throw new Error("window.open gave no window");
-  for (let i = 0; i < 50; i++) {
-    await sleep(100);
-    const fresh = (await windows()).find((w) => !before.has(w.id));
-    if (fresh) {
-      await sleep(300);
-      return (await windows()).find((w) => w.id === fresh.id);
-    }
-  }
-  throw new Error("no native window appeared for " + features);
+  const fresh = async () => (await windows()).find((w) => !before.has(w.id));
+  if (!await waitFor(fresh)) throw new Error("no native window appeared for " + features);
+  // Its size may come a little after the window itself.
+  await waitFor(async () => { const w = await fresh(); return w.width === 400 && w.height === 300; });
+  await sleep(300);
+  return fresh();
 };
 const describe = (w) => ({
   resizable: w.resizable,

@@ -1,20 +1,28 @@
 // window.open with width 400 and height 300 opens a 400×300 window at the opener's origin.
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+// Polls `condition` for at most `ms`: a loaded machine answers late.
+async function waitFor(condition, ms = 10000) {
+  const end = Date.now() + ms;
+  while (!(await condition()) && Date.now() < end) await sleep(20);
+  return condition();
+}
 const windows = async () => (await fetch("probe://localhost/windows")).json();
 const main = (await windows()).find((w) => w.main);
 await fetch(`probe://localhost/move?id=${main.id}&x=120&y=80`);
-await sleep(300);
-const opener = (await windows()).find((w) => w.main);
+const moved = async () => (await windows()).find((w) => w.main);
+await waitFor(async () => { const w = await moved(); return w.x === 120 && w.y === 80; });
+const opener = await moved();
 const popup = window.open("/frame.html", "", "width=400,height=300");
 if (!popup) throw new Error("window.open gave no window");
-let opened;
-for (let i = 0; i < 50 && !opened; i++) {
-  await sleep(100);
-  opened = (await windows()).find((w) => !w.main);
-}
-if (!opened) throw new Error("no native window appeared");
+const popupWindow = async () => (await windows()).find((w) => !w.main);
+if (!await waitFor(popupWindow)) throw new Error("no native window appeared");
+// Its size and place may come a little after the window itself.
+await waitFor(async () => {
+  const w = await popupWindow();
+  return w.width === 400 && w.height === 300 && w.x === opener.x && w.y === opener.y;
+});
 await sleep(300);
-opened = (await windows()).find((w) => w.id === opened.id);
+const opened = await popupWindow();
 return {
   opener: [opener.x, opener.y],
   size: [opened.width, opened.height],

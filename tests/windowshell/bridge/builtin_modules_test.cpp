@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <map>
+#include <functional>
 #include <mutex>
+#include <vector>
 
 #include "tests/windowshell/fake_backend.h"
 #include "windowshell/app.h"
@@ -30,6 +32,41 @@ std::string rejection_of(const CallOutcome& outcome) {
   if (const auto* text = std::get_if<std::string>(&outcome.value)) return *text;
   if (const auto* value = std::get_if<json>(&outcome.value); value && value->is_string()) return value->get<std::string>();
   return "(not a text)";
+}
+
+// Runs an app with the page bridge and the main window; `start` runs in its setup hook.
+Result<int> run_with_main_window(const std::function<Result<void>(App&)>& start) {
+  context::ApplicationContext context;
+  context.config.windowEntries.push_back(context::WindowEntry{});
+  AppBuilder builder(RunKey{});
+  builder.set_page_bridge(page_bridge_installer());
+  builder.set_setup_hook([&](App& app) -> Result<void> {
+    auto window = app.build_window(*window_builder_from_entry(context::WindowEntry{}));
+    if (!window) return Error{window.error()};
+    return start(app);
+  });
+  auto log = std::make_shared<testing::FakeLog>();
+  return std::move(builder).run_app(std::move(context), std::make_unique<testing::FakeBackend>(log));
+}
+
+// Looks a module's command up and runs it as a call of the main web view.
+Result<void> call_module(App& app, const std::string& module_name, const std::string& command_name,
+                         json args, CallHandle call) {
+  const Module* module = app.find_module(module_name);
+  const Command* command = module ? find_command(module->commands, command_name) : nullptr;
+  if (command == nullptr) return Error{"no command " + command_name};
+  Invocation inv;
+  inv.command = "plugin:" + module_name + "|" + command_name;
+  inv.module = module_name;
+  inv.module_command = command_name;
+  inv.args = std::move(args);
+  inv.window_label = "main";
+  inv.webview_label = "main";
+  inv.app = &app;
+  inv.webview = app.webview("main");
+  inv.call = std::move(call);
+  run_command(app, *command, std::move(inv));
+  return {};
 }
 
 TEST(BuiltinModules, NameTheCommandAndTheArgumentOfABadArgument) {
@@ -58,45 +95,52 @@ TEST(BuiltinModules, NameTheCommandAndTheArgumentOfABadArgument) {
   std::map<std::size_t, std::string> answers;
   std::atomic<std::size_t> settled{0};
 
-  context::ApplicationContext context;
-  context.config.windowEntries.push_back(context::WindowEntry{});
-  AppBuilder builder(RunKey{});
-  builder.set_page_bridge(page_bridge_installer());
-  builder.set_setup_hook([&](App& app) -> Result<void> {
-    auto window = app.build_window(*window_builder_from_entry(context::WindowEntry{}));
-    if (!window) return Error{window.error()};
+  auto code = run_with_main_window([&](App& app) -> Result<void> {
     for (std::size_t i = 0; i < std::size(cases); ++i) {
-      const Module* module = app.find_module(cases[i].module);
-      const Command* command = module ? find_command(module->commands, cases[i].command) : nullptr;
-      if (command == nullptr) return Error{std::string("no command ") + cases[i].command};
-      Invocation inv;
-      inv.command = std::string("plugin:") + cases[i].module + "|" + cases[i].command;
-      inv.module = cases[i].module;
-      inv.module_command = cases[i].command;
-      inv.args = cases[i].args;
-      inv.window_label = "main";
-      inv.webview_label = "main";
-      inv.app = &app;
-      inv.webview = app.webview("main");
-      inv.call = CallHandle([&, i](CallOutcome outcome) {
-        {
-          std::lock_guard lock(mutex);
-          answers[i] = rejection_of(outcome);
-        }
-        if (++settled == std::size(cases)) app.exit(0);
-      });
-      run_command(app, *command, std::move(inv));
+      auto called = call_module(app, cases[i].module, cases[i].command, cases[i].args,
+                                CallHandle([&, i](CallOutcome outcome) {
+                                  {
+                                    std::lock_guard lock(mutex);
+                                    answers[i] = rejection_of(outcome);
+                                  }
+                                  if (++settled == std::size(cases)) app.exit(0);
+                                }));
+      if (!called) return called;
     }
     return {};
   });
-  auto log = std::make_shared<testing::FakeLog>();
-  auto code = std::move(builder).run_app(std::move(context), std::make_unique<testing::FakeBackend>(log));
   ASSERT_TRUE(code.ok()) << code.error();
 
   std::lock_guard lock(mutex);
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     EXPECT_EQ(answers[i], cases[i].rejection) << cases[i].module << "|" << cases[i].command;
   }
+}
+
+// A page that presses a zoom key several times ends at the level of its last press.
+TEST(BuiltinModules, ZoomCallsTakeEffectInTheOrderSent) {
+  std::vector<double> sent;
+  for (int i = 0; i < 200; ++i) sent.push_back(1.0 + i / 100.0);
+  std::atomic<std::size_t> settled{0};
+  std::vector<double> applied;
+
+  auto code = run_with_main_window([&](App& app) -> Result<void> {
+    for (double level : sent) {
+      auto called = call_module(app, "webview", "set_webview_zoom", json{{"value", level}},
+                                CallHandle([&](CallOutcome) {
+                                  if (++settled != sent.size()) return;
+                                  // Every level was set before the last answer: read them on the main thread.
+                                  app.post_to_main([&] {
+                                    applied = dynamic_cast<testing::FakeWebview&>(*app.webview("main")->native()).zooms;
+                                    app.exit(0);
+                                  });
+                                }));
+      if (!called) return called;
+    }
+    return {};
+  });
+  ASSERT_TRUE(code.ok()) << code.error();
+  EXPECT_EQ(applied, sent);
 }
 
 }  // namespace
