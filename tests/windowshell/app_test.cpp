@@ -16,12 +16,6 @@ namespace {
 using testing::FakeBackend;
 using testing::FakeLog;
 
-context::ApplicationContext empty_context() {
-  context::ApplicationContext ctx;
-  ctx.config.windowEntries.push_back(context::WindowEntry{});
-  return ctx;
-}
-
 Module named(std::string name) {
   Module m;
   m.name = std::move(name);
@@ -62,7 +56,7 @@ RunOutcome run_with(SetupHook hook, std::vector<Module> modules = {},
   AppBuilder builder(RunKey{});
   for (auto& m : modules) builder.register_module(std::move(m));
   builder.set_setup_hook(std::move(hook));
-  out.result = std::move(builder).run_app(empty_context(), std::make_unique<FakeBackend>(out.log));
+  out.result = std::move(builder).run_app(testing::one_window_context(), std::make_unique<FakeBackend>(out.log));
   return out;
 }
 
@@ -101,7 +95,7 @@ TEST(RunApp, TheAppSchemeAnswersThroughServing) {
     app.exit(0);
     return {};
   });
-  ASSERT_TRUE(std::move(builder).run_app(empty_context(), std::make_unique<FakeBackend>(log)).ok());
+  ASSERT_TRUE(std::move(builder).run_app(testing::one_window_context(), std::make_unique<FakeBackend>(log)).ok());
   EXPECT_EQ(got.status, 500);
   EXPECT_EQ(std::string(got.body.begin(), got.body.end()), "asset not found: lobby");
 }
@@ -165,7 +159,7 @@ TEST(RunApp, InstallsThePageBridgeAfterTheAppSchemeAndCallsItsLink) {
     app.exit(0);
     return {};
   });
-  auto result = std::move(builder).run_app(empty_context(), std::make_unique<FakeBackend>(log));
+  auto result = std::move(builder).run_app(testing::one_window_context(), std::make_unique<FakeBackend>(log));
   ASSERT_TRUE(result.ok()) << result.error();
   EXPECT_EQ(order, (std::vector<std::string>{"install", "start", "setup"}));
   // The bridge's built-ins go among the core's by name.
@@ -203,7 +197,7 @@ TEST(RunApp, WindowNoticesReachListenersAndLastCloseExits) {
     });
     return {};
   });
-  auto result = std::move(builder).run_app(empty_context(), std::move(backend));
+  auto result = std::move(builder).run_app(testing::one_window_context(), std::move(backend));
   ASSERT_TRUE(result.ok());
   EXPECT_EQ(result.value(), 0);
   EXPECT_EQ(exits, 1);
@@ -264,7 +258,7 @@ TEST(RunApp, WindowQueriesFromATaskRunOnTheMainThreadAndEventsReachNativeListene
 
 TEST(App, RunOnMainAfterTheLoopEndedIsAnErrorNotAHang) {
   auto log = std::make_shared<FakeLog>();
-  App app(empty_context(), RunKey{}, {}, {}, std::make_unique<FakeBackend>(log));
+  App app(testing::one_window_context(), RunKey{}, {}, {}, std::make_unique<FakeBackend>(log));
   auto code = app.run([](App& a) -> Result<void> {
     a.exit(0);
     return {};
@@ -278,7 +272,7 @@ TEST(App, RunOnMainAfterTheLoopEndedIsAnErrorNotAHang) {
 
 TEST(App, TasksRunOnItsRuntimeAndALateOneFindsTheMainThreadGone) {
   auto log = std::make_shared<FakeLog>();
-  App app(empty_context(), RunKey{}, {}, {}, std::make_unique<FakeBackend>(log));
+  App app(testing::one_window_context(), RunKey{}, {}, {}, std::make_unique<FakeBackend>(log));
   EXPECT_GE(app.task_runtime().worker_count(), 2u);
   ASSERT_TRUE(app.run([](App& a) -> Result<void> {
                    a.exit(0);
@@ -302,7 +296,7 @@ TEST(App, ShellCommandsAreFoundByTheirExactName) {
     ++ran;
     inv.call.resolve(8042);
   }};
-  App app(empty_context(), RunKey{}, {}, std::move(commands), std::make_unique<FakeBackend>(log));
+  App app(testing::one_window_context(), RunKey{}, {}, std::move(commands), std::make_unique<FakeBackend>(log));
   std::vector<CallOutcome> outcomes;
   const Command* found = app.find_shell_command("start_server");
   ASSERT_NE(found, nullptr);

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "context/application_context.h"
 #include "windowshell/backend.h"
 
 namespace appshell::windowshell::testing {
@@ -185,5 +186,12 @@ class FakeBackend final : public Backend {
   bool gone_ = false;
   int code_ = 0;
 };
+
+// A context whose configuration has one window entry with the defaults.
+inline context::ApplicationContext one_window_context() {
+  context::ApplicationContext ctx;
+  ctx.config.windowEntries.push_back(context::WindowEntry{});
+  return ctx;
+}
 
 }  // namespace appshell::windowshell::testing

@@ -36,8 +36,7 @@ std::string rejection_of(const CallOutcome& outcome) {
 
 // Runs an app with the page bridge and the main window; `start` runs in its setup hook.
 Result<int> run_with_main_window(const std::function<Result<void>(App&)>& start) {
-  context::ApplicationContext context;
-  context.config.windowEntries.push_back(context::WindowEntry{});
+  context::ApplicationContext context = testing::one_window_context();
   AppBuilder builder(RunKey{});
   builder.set_page_bridge(page_bridge_installer());
   builder.set_setup_hook([&](App& app) -> Result<void> {

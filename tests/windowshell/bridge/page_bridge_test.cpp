@@ -17,12 +17,6 @@ namespace {
 using testing::FakeBackend;
 using testing::FakeLog;
 
-context::ApplicationContext one_window_context() {
-  context::ApplicationContext ctx;
-  ctx.config.windowEntries.push_back(context::WindowEntry{});
-  return ctx;
-}
-
 struct Held {
   int answers = 0;
 };
@@ -53,7 +47,7 @@ void run_one_window(const std::function<void(App&, FakeLog&, const NativeWebview
     app.exit(0);
     return {};
   });
-  auto result = std::move(builder).run_app(one_window_context(), std::make_unique<FakeBackend>(log));
+  auto result = std::move(builder).run_app(testing::one_window_context(), std::make_unique<FakeBackend>(log));
   ASSERT_TRUE(result.ok());
 }
 
@@ -74,7 +68,7 @@ TEST(RunApp, BuiltInModulesFollowTheRegisteredOnes) {
     return {};
   });
   auto log = std::make_shared<FakeLog>();
-  auto result = std::move(builder).run_app(one_window_context(), std::make_unique<FakeBackend>(log));
+  auto result = std::move(builder).run_app(testing::one_window_context(), std::make_unique<FakeBackend>(log));
   ASSERT_TRUE(result.ok());
   EXPECT_EQ(names, (std::vector<std::string>{"oauth", "window-state", "app", "event", "image", "menu", "path",
                                              "resources", "tray", "webview", "window"}));
