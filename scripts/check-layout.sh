@@ -16,10 +16,21 @@ allowed=(
   bench/windowshell/startup_bare.cpp              # the bare WebKitGTK program start-up is compared with
   bench/windowshell/bridge/round_trip_bench.cpp   # the bare WebKitGTK page round trips are compared with
 )
-toolkit_include='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"](gtk|gdk|gdk-pixbuf|webkit|webkit2|JavaScriptCore|jsc|libsoup|glib|gio|gobject)[/.-]'
+toolkit_include='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"](gtk|gdk|gdk-pixbuf|webkit|webkit2|JavaScriptCore|jsc|libsoup|glib|gio|gobject|cairo|pango|atk|X11)[/.-]'
 
 cd "$root"
-while IFS= read -r -d '' file; do
+# The list first, so that a git that cannot read the checkout fails the check
+# instead of leaving nothing to look at.
+if ! sources=$(git ls-files -z --cached --others --exclude-standard -- \
+                 '*.c' '*.cc' '*.cpp' '*.cxx' '*.h' '*.hh' '*.hpp' '*.inc' '*.mm' | tr '\0' '\n'); then
+  echo "check-layout: git could not list the sources of $root" >&2
+  exit 1
+fi
+if [ -z "$sources" ]; then
+  echo "check-layout: no sources found in $root" >&2
+  exit 1
+fi
+while IFS= read -r file; do
   case $file in
     windowshell/gtk/* | src/* | tests/e2e/*) continue ;;
   esac
@@ -32,8 +43,7 @@ while IFS= read -r -d '' file; do
     done <<<"$lines"
     failed=1
   fi
-done < <(git ls-files -z --cached --others --exclude-standard -- \
-           '*.c' '*.cc' '*.cpp' '*.cxx' '*.h' '*.hh' '*.hpp' '*.inc' '*.mm')
+done <<<"$sources"
 
 if [ $# -gt 0 ]; then
   build_dir=$1
