@@ -6,12 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "base/utf8.h"
 #include "shell/loopback/loopback_request.h"
 #include "shell/loopback/success_page.h"
 
 namespace {
 
 using namespace appshell::shell;
+using appshell::is_valid_utf8;
+using appshell::utf8_lossy;
 
 void check(bool holds) {
   if (!holds) std::abort();

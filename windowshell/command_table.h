@@ -36,9 +36,9 @@ using CommandTable = std::map<std::string, Command, std::less<>>;
 // The entry of `name`, or null.
 const Command* find_command(const CommandTable& table, std::string_view name);
 
-// Hands `invocation` to the handler where `command.run_on` says. When the app can
-// no longer run it there (the loop has ended), the invocation is released unrun and
-// its call is rejected with kDroppedCallText.
+// Hands `invocation` to the handler where `command.run_on` says. A main-thread entry
+// that comes after the loop has ended is released unrun, and its call is rejected
+// with kDroppedCallText; task entries still run then (they may not need the loop).
 void run_command(App& app, const Command& command, Invocation invocation);
 
 }  // namespace appshell::windowshell

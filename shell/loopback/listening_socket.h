@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "base/result.h"
-#include "shell/loopback/listener_thread.h"
 #include "base/system/unique_fd.h"
+#include "shell/loopback/listener_thread.h"
 
 namespace appshell::shell {
 

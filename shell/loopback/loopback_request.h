@@ -45,8 +45,6 @@ struct RequestHead {
 // Parses the head at the start of `bytes`; views point into `bytes`.
 RequestHead parse_request_head(std::string_view bytes);
 
-using appshell::is_valid_utf8;
-using appshell::utf8_lossy;
 
 enum class LoopbackOutcome {
   kKeepListening,

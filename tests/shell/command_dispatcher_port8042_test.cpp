@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/loopback/listening_socket.h"
 #include "shell/loopback/oauth_cancel.h"
 #include "shell/modules/oauth.h"
-#include "shell/loopback/listening_socket.h"
 #include "tests/shell/loopback/loopback_test_client.h"
 #include "tests/shell/modules/module_test_call.h"
 

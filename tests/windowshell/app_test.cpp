@@ -15,12 +15,7 @@ namespace {
 
 using testing::FakeBackend;
 using testing::FakeLog;
-
-Module named(std::string name) {
-  Module m;
-  m.name = std::move(name);
-  return m;
-}
+using testing::named;
 
 TEST(AppBuilder, ARegisteredNameAgainReplacesAndMovesToTheEnd) {
   AppBuilder builder(RunKey{});

@@ -13,6 +13,7 @@
 
 #include "context/application_context.h"
 #include "windowshell/backend.h"
+#include "windowshell/module.h"
 
 namespace appshell::windowshell::testing {
 
@@ -186,6 +187,13 @@ class FakeBackend final : public Backend {
   bool gone_ = false;
   int code_ = 0;
 };
+
+// A module with a name and nothing else.
+inline Module named(std::string name) {
+  Module module;
+  module.name = std::move(name);
+  return module;
+}
 
 // A context whose configuration has one window entry with the defaults.
 inline context::ApplicationContext one_window_context() {

@@ -16,6 +16,7 @@ namespace {
 
 using testing::FakeBackend;
 using testing::FakeLog;
+using testing::named;
 
 struct Held {
   int answers = 0;
@@ -49,12 +50,6 @@ void run_one_window(const std::function<void(App&, FakeLog&, const NativeWebview
   });
   auto result = std::move(builder).run_app(testing::one_window_context(), std::make_unique<FakeBackend>(log));
   ASSERT_TRUE(result.ok());
-}
-
-Module named(std::string name) {
-  Module m;
-  m.name = std::move(name);
-  return m;
 }
 
 TEST(RunApp, BuiltInModulesFollowTheRegisteredOnes) {
