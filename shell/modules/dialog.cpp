@@ -43,15 +43,13 @@ Result<std::vector<FileFilter>> filters_of(const Args& options) {
 }
 
 template <typename Request>
-Result<Request> common_request(const nlohmann::json& args, std::string_view command) {
-  Result<Args> options = options_of(args, command);
-  if (!options) return Error{options.error()};
+Result<Request> common_request(const Args& options) {
   Request request;
-  Result<std::optional<std::string>> title = options->optional_string("title");
+  Result<std::optional<std::string>> title = options.optional_string("title");
   if (!title) return Error{title.error()};
-  Result<std::optional<std::string>> path = options->optional_string("defaultPath");
+  Result<std::optional<std::string>> path = options.optional_string("defaultPath");
   if (!path) return Error{path.error()};
-  Result<std::vector<FileFilter>> filters = filters_of(*options);
+  Result<std::vector<FileFilter>> filters = filters_of(options);
   if (!filters) return Error{filters.error()};
   request.title = std::move(*title);
   request.default_path = std::move(*path);
@@ -67,12 +65,13 @@ const windowshell::NativeWebview* native_of(const std::shared_ptr<windowshell::W
 }  // namespace
 
 Result<OpenDialogRequest> open_dialog_request(const nlohmann::json& args) {
-  Result<OpenDialogRequest> request = common_request<OpenDialogRequest>(args, "open");
+  Result<Args> options = options_of(args, "open");
+  if (!options) return Error{options.error()};
+  Result<OpenDialogRequest> request = common_request<OpenDialogRequest>(*options);
   if (!request) return request;
-  const Args options = options_of(args, "open").value();
-  Result<bool> multiple = options.optional_boolean("multiple", false);
+  Result<bool> multiple = options->optional_boolean("multiple", false);
   if (!multiple) return Error{multiple.error()};
-  Result<bool> directory = options.optional_boolean("directory", false);
+  Result<bool> directory = options->optional_boolean("directory", false);
   if (!directory) return Error{directory.error()};
   request->multiple = *multiple;
   request->directory = *directory;
@@ -80,7 +79,9 @@ Result<OpenDialogRequest> open_dialog_request(const nlohmann::json& args) {
 }
 
 Result<SaveDialogRequest> save_dialog_request(const nlohmann::json& args) {
-  return common_request<SaveDialogRequest>(args, "save");
+  Result<Args> options = options_of(args, "save");
+  if (!options) return Error{options.error()};
+  return common_request<SaveDialogRequest>(*options);
 }
 
 Result<MessageDialogRequest> message_dialog_request(const nlohmann::json& args) {

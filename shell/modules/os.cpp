@@ -106,8 +106,6 @@ std::optional<std::string> locale_from_environment(const std::function<const cha
   return tag;
 }
 
-Result<std::string> host_name() { return system_host_name(); }
-
 std::string os_facts_json(const OsFacts& facts) {
   nlohmann::ordered_json object;
   object["eol"] = facts.eol;
@@ -148,7 +146,7 @@ Result<windowshell::Module> make_os_module(OsModuleOptions options) {
     module.commands[std::string(answer.first)] = {RunOn::Inline,
                                                   [value = answer.second](Invocation inv) { inv.call.resolve(value); }};
   }
-  module.commands["hostname"] = {RunOn::Inline, [](Invocation inv) { windowshell::settle_with(inv.call, host_name()); }};
+  module.commands["hostname"] = {RunOn::Inline, [](Invocation inv) { windowshell::settle_with(inv.call, system_host_name()); }};
   module.commands["locale"] = {RunOn::Inline, [](Invocation inv) {
     std::optional<std::string> tag = locale_from_environment([](const char* name) { return std::getenv(name); });
     inv.call.resolve(tag ? nlohmann::json(*tag) : nlohmann::json(nullptr));

@@ -42,9 +42,6 @@ std::optional<std::string> os_release_value(std::string_view text, std::string_v
 // whichever is set first; none for an unset, "C" or "POSIX" locale.
 std::optional<std::string> locale_from_environment(const std::function<const char*(const char*)>& getenv_fn);
 
-// The machine's host name; failures carry the system's error text.
-Result<std::string> host_name();
-
 // The facts as one JSON object, keys in the order eol, os_type, platform, family,
 // version, arch, exe_extension; written so that the text is also valid script.
 std::string os_facts_json(const OsFacts& facts);

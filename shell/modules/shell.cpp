@@ -20,12 +20,6 @@ bool starts_with_non_terminator(std::string_view rest) {
   return !(rest.size() >= 3 && rest[0] == '\xE2' && rest[1] == '\x80' && (rest[2] == '\xA8' || rest[2] == '\xA9'));
 }
 
-// Runs `job` on a thread of its own; no thread for a command is fatal.
-template <typename Job>
-void run_detached(Job job) {
-  start_thread_or_abort(std::move(job)).detach();
-}
-
 }  // namespace
 
 bool passes_open_rule(std::string_view address) {
@@ -74,9 +68,10 @@ windowshell::Module make_shell_module(ShellModuleOptions options) {
   auto open = [opener = std::move(options.opener)](windowshell::Invocation invocation) {
     Result<std::string> address = open_address_argument(invocation.json_args());
     if (!address) return invocation.call.reject_text(address.error());
-    run_detached([opener, address = std::move(*address), call = std::move(invocation.call)]() mutable {
+    // No thread for a command is fatal.
+    start_thread_or_abort([opener, address = std::move(*address), call = std::move(invocation.call)]() mutable {
       windowshell::settle_with(call, open_address(opener, address));
-    });
+    }).detach();
   };
   module.commands["open"] = {windowshell::RunOn::Inline, std::move(open)};
   return module;
