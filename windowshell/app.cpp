@@ -59,12 +59,8 @@ Result<std::shared_ptr<Window>> App::build_window(const WindowBuilder& builder) 
   std::string start_page = entry_page_url(builder.entry);
   webview->set_origin(origin_text(start_page));
 
-  WindowOptions window_spec{builder, {label, std::move(start_page), startup_scripts_for(builder), {}},
-                  context_.windowIcon};
-  {
-    std::lock_guard lock(mutex_);
-    window_spec.webview.message_handlers = message_handler_names_;
-  }
+  WindowOptions window_spec{builder, {label, std::move(start_page), startup_scripts_for(builder)},
+                             context_.windowIcon};
 
   std::weak_ptr<Window> weak_window = window;
   std::weak_ptr<Webview> weak_webview = webview;
@@ -97,18 +93,6 @@ Result<std::shared_ptr<Window>> App::build_window(const WindowBuilder& builder) 
     }
     for (auto& listener : listeners) listener(*v, load, url);
   };
-  callbacks.script_message = [this, weak_webview](const std::string& name, std::string text) {
-    auto v = weak_webview.lock();
-    if (!v) return;
-    MessageHandler handler;
-    {
-      std::lock_guard lock(mutex_);
-      auto it = message_handlers_.find(name);
-      if (it == message_handlers_.end()) return;
-      handler = it->second;
-    }
-    handler(ScriptMessage{v, std::move(text)});
-  };
   callbacks.new_window = [policy = builder.new_window_policy, weak_webview](NewWindowRequest&& request) {
     if (!policy) return NewWindowResponse::Deny;
     request.opener = weak_webview.lock();
@@ -140,8 +124,6 @@ void App::window_gone(const std::string& label) {
     window = it->second;
     windows_.erase(it);
   }
-  // The calls its web view's documents made with a wrong key end with it.
-  if (page_link_ && window->webview()) page_link_->view_gone(window->webview()->native());
   // Released on a later turn of the loop, outside the toolkit's destroy notice.
   std::shared_ptr<NativeWindow> native(window->detach());
   post_to_main([native] {});
@@ -253,8 +235,23 @@ void App::register_uri_scheme(std::string scheme, SchemeHandler handler) {
 
 void App::register_message_handler(std::string name, MessageHandler handler) {
   std::lock_guard lock(mutex_);
-  if (!message_handlers_.contains(name)) message_handler_names_.push_back(name);
   message_handlers_[std::move(name)] = std::move(handler);
+}
+
+void App::deliver_message(const std::string& name, ScriptMessage&& message, const NativeWebview* from) {
+  message.webview = find_webview(from);
+  MessageHandler handler;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = message_handlers_.find(name);
+    if (it == message_handlers_.end()) return;
+    handler = it->second;
+  }
+  handler(std::move(message));
+}
+
+void App::document_gone(ViewId view) {
+  if (page_link_) page_link_->document_gone(view);
 }
 
 void App::fire_exit_once() {

@@ -148,6 +148,9 @@ class App : private BackendHost {
  private:
   void last_window_closed() override;
   std::shared_ptr<Webview> find_webview(const NativeWebview* native) override;
+  void deliver_message(const std::string& handler, ScriptMessage&& message,
+                       const NativeWebview* from) override;
+  void document_gone(ViewId view) override;
   void window_gone(const std::string& label);
   void fire_exit_once();
 
@@ -163,7 +166,6 @@ class App : private BackendHost {
   std::map<std::string, std::shared_ptr<Window>, std::less<>> windows_;
   std::map<ListenerId, std::pair<std::string, EventListener>> event_listeners_;
   ListenerId next_listener_ = 1;
-  std::vector<std::string> message_handler_names_;
   std::map<std::string, MessageHandler, std::less<>> message_handlers_;
   std::vector<WindowEventListener> window_event_listeners_;
   std::vector<WindowCreatedListener> window_created_listeners_;

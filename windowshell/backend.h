@@ -25,6 +25,7 @@ class NativeWebview {
   virtual ~NativeWebview() = default;
   virtual void eval(const std::string& script) = 0;
   virtual std::string url() const = 0;
+  virtual ViewId id() const = 0;
   virtual Result<void> set_zoom(double level) = 0;
   virtual Result<void> toggle_devtools() = 0;
 };
@@ -72,7 +73,6 @@ struct WindowCallbacks {
   std::function<void()> close_requested;  // the close goes ahead; nothing holds it
   std::function<void()> destroyed;
   std::function<void(PageLoad, const std::string& url)> page_load;
-  std::function<void(const std::string& handler, std::string text)> script_message;
   // A new-window request of the web view's pages; features are known when this runs.
   std::function<NewWindowResponse(NewWindowRequest&&)> new_window;
 };
@@ -81,7 +81,6 @@ struct WebviewOptions {
   std::string label;
   std::string url;  // the start page
   std::vector<std::string> startup_scripts;  // document start, top-level documents only, in order
-  std::vector<std::string> message_handlers;  // names of script message handlers
 };
 
 struct WindowOptions {
@@ -98,6 +97,13 @@ class BackendHost {
   virtual void last_window_closed() = 0;
   // Maps a backend web view to its labelled core web view; null for others.
   virtual std::shared_ptr<Webview> find_webview(const NativeWebview* native) = 0;
+  // A message posted to the handler named `handler` by the top-level document of a
+  // web view: `from` is the labelled one, null for a window a page opened.
+  virtual void deliver_message(const std::string& handler, ScriptMessage&& message,
+                               const NativeWebview* from) = 0;
+  // The document of web view `view` (any, labelled or not) has been replaced, or the
+  // view is going away: what it left waiting goes.
+  virtual void document_gone(ViewId view) = 0;
 };
 
 // A scheme handler as the backend calls it: the request's web view is still the

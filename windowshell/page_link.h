@@ -12,6 +12,7 @@
 
 #include "windowshell/event_target.h"
 #include "windowshell/module.h"
+#include "windowshell/scheme.h"
 
 namespace appshell::windowshell {
 
@@ -28,8 +29,9 @@ class PageLink {
   // An event emitted to `target`, for the pages whose listeners hear it (any thread).
   virtual void deliver_event(std::string_view event, const nlohmann::json& payload,
                              const EventTarget& target) = 0;
-  // The native web view is going away (main thread, before it is released).
-  virtual void view_gone(const NativeWebview* view) = 0;
+  // The document of web view `view` (labelled or not) is replaced, or the view is
+  // going away (main thread).
+  virtual void document_gone(ViewId view) = 0;
 };
 
 // How run_app puts a page bridge in place.

@@ -8,10 +8,13 @@
 
 #include <chrono>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <string>
 
 #include "windowshell/bridge/channel.h"
+#include "windowshell/bridge/page_bridge.h"
 #include "windowshell/command_table.h"
 #include "windowshell/gtk/testing_access.h"
 
@@ -137,8 +140,9 @@ Bytes call_bytes(const windowshell::Invocation& inv) {
   return out;
 }
 
-// probe_channel {channel, messages: [{json: value} | {bytes: size}, ...]}: sends each
-// message on the channel in order, then closes it.
+// probe_channel {channel, messages: [{json: value} | {bytes: size, lost: bool}, ...]}:
+// sends each message on the channel in order, then closes it. A lost message is dropped
+// from the shell's store right after it is sent, before the page can fetch it.
 void stream_channel(windowshell::Invocation& inv) {
   const json& args = inv.json_args();
   auto channel = windowshell::Channel::from_arg(inv, args.value("channel", json()));
@@ -146,6 +150,13 @@ void stream_channel(windowshell::Invocation& inv) {
   for (const json& message : args.value("messages", json::array())) {
     if (message.contains("bytes")) (*channel)->send_bytes(pattern_bytes(message["bytes"].get<std::size_t>()));
     else (*channel)->send(message.value("json", json()));
+    if (message.value("lost", false)) {
+      // Queued behind the send's own job on the main thread, so it runs before the
+      // page's fetch can arrive.
+      inv.app->post_to_main([app = inv.app, label = inv.webview->label()] {
+        windowshell::page_bridge_of(*app)->large_messages().drop_webview(label);
+      });
+    }
   }
   (*channel)->close();
   inv.call.resolve(json((*channel)->id()));
@@ -184,7 +195,17 @@ windowshell::CommandTable probe_test_commands() {
 }
 
 void register_probe_scheme(windowshell::App& app) {
-  app.register_uri_scheme("probe", [&app](windowshell::SchemeRequest&& request, windowshell::SchemeResponder&& responder) {
+  // Every call that reached the shell with the right key, as [name, arguments].
+  struct Calls {
+    std::mutex mutex;
+    json list = json::array();
+  };
+  auto calls = std::make_shared<Calls>();
+  windowshell::page_bridge_of(app)->intake().observe_calls([calls](const std::string& cmd, const json& args) {
+    std::lock_guard lock(calls->mutex);
+    calls->list.push_back(json::array({cmd, args}));
+  });
+  app.register_uri_scheme("probe", [&app, calls](windowshell::SchemeRequest&& request, windowshell::SchemeResponder&& responder) {
     auto main = app.webview("main");
     GtkWidget* main_view = main ? GTK_WIDGET(windowshell::gtk::web_view_of(*main)) : nullptr;
     std::string path = path_of(request.url);
@@ -193,6 +214,10 @@ void register_probe_scheme(windowshell::App& app) {
       json list = json::array();
       for (GtkWindow* w : toplevels()) list.push_back(describe(w, main_view));
       return responder.respond(answer(200, list));
+    }
+    if (path == "/calls") {
+      std::lock_guard lock(calls->mutex);
+      return responder.respond(answer(200, calls->list));
     }
     if (answer_pagescripts_probe(path, query, responder)) return;
     if (path == "/resize" || path == "/move") {

@@ -2,7 +2,7 @@
 //
 // Starts the real shell as the executable does (same modules, context and main
 // window) on a bundle built from DIR at run time, waits for the main page's load,
-// runs FILE in the main page as the body of an async function and prints the
+// runs prelude.js and FILE in the main page as the body of one async function and prints the
 // resolved value as JSON on stdout (exit 0). A rejection prints its text on stderr
 // (exit 1); no answer within the time limit exits 2.
 #include <gtk/gtk.h>
@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: shell-probe --dist DIR --script FILE [--timeout SECONDS]\n");
     return 3;
   }
-  run.script = read_file(script);
+  run.script = read_file(APPSHELL_E2E_PRELUDE) + read_file(script);
   appshell::tools::BuiltBundle bundle = appshell::tools::build_bundle_from_folder(dist);
 
   appshell::shell::StartupSeam seam;

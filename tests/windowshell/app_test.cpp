@@ -116,10 +116,10 @@ struct RecordingLink final : PageLink {
   void deliver_event(std::string_view event, const nlohmann::json& payload, const EventTarget& target) override {
     events.push_back(std::string(event) + " " + payload.dump() + " " + event_target_json(target).dump());
   }
-  void view_gone(const NativeWebview* view) override { gone.push_back(view); }
+  void document_gone(ViewId view) override { gone.push_back(view); }
 
   std::vector<std::string> events;
-  std::vector<const NativeWebview*> gone;
+  std::vector<ViewId> gone;
 };
 
 TEST(RunApp, InstallsThePageBridgeAfterTheAppSchemeAndCallsItsLink) {
@@ -149,8 +149,10 @@ TEST(RunApp, InstallsThePageBridgeAfterTheAppSchemeAndCallsItsLink) {
     const NativeWebview* native = (*window)->webview()->native();
     EXPECT_EQ(log->windows.at(0).webview.startup_scripts.at(0), "bridge of main/main");
     app.emit_event_to(EventTarget{EventTarget::Kind::AnyLabel, "main"}, "ping", 1);
-    log->callbacks.at(0).destroyed();
-    EXPECT_EQ(link->gone, std::vector<const NativeWebview*>{native});
+    // What the backend reports of any web view's documents reaches the link.
+    log->host->document_gone(native->id());
+    log->host->document_gone(12345);
+    EXPECT_EQ(link->gone, (std::vector<ViewId>{native->id(), 12345}));
     app.exit(0);
     return {};
   });

@@ -17,10 +17,16 @@
 
 namespace appshell::windowshell::testing {
 
+inline ViewId& next_view_id() {
+  static ViewId next = 1;
+  return next;
+}
+
 class FakeWebview final : public NativeWebview {
  public:
   void eval(const std::string& script) override { evaluated.push_back(script); }
   std::string url() const override { return start_url; }
+  ViewId id() const override { return view_id; }
   Result<void> set_zoom(double level) override {
     zoom = level;
     zooms.push_back(level);
@@ -29,6 +35,8 @@ class FakeWebview final : public NativeWebview {
   Result<void> toggle_devtools() override { return {}; }
 
   std::string start_url;
+  // Distinct for every fake web view, as the backend's are.
+  ViewId view_id = next_view_id()++;
   double zoom = 1;
   std::vector<double> zooms;  // every level set, in order
   std::vector<std::string> evaluated;
@@ -98,6 +106,7 @@ struct FakeLog {
   std::vector<WindowCallbacks> callbacks;
   std::vector<NativeSchemeHandler> scheme_handlers;
   int ready_calls = 0;
+  BackendHost* host = nullptr;
   bool fail_create = false;
   bool fail_init = false;
   // The dialogs asked for, in order; each is answered at once with the answer below.
@@ -114,6 +123,7 @@ class FakeBackend final : public Backend {
   Result<void> init(BackendHost& host) override {
     if (log_->fail_init) return Error{"no display"};
     host_ = &host;
+    log_->host = &host;
     return {};
   }
   void register_uri_scheme(const std::string& scheme, NativeSchemeHandler handler) override {

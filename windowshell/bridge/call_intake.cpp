@@ -6,8 +6,8 @@
 #include "context/grants/check_grant.h"
 #include "context/grants/command_route.h"
 #include "windowshell/app.h"
-#include "windowshell/run_key.h"
 #include "windowshell/command_table.h"
+#include "windowshell/run_key.h"
 
 namespace appshell::windowshell {
 namespace {
@@ -28,77 +28,114 @@ std::string requesting_page(const HeaderList& headers) {
 CallIntake::CallIntake(App& app, std::string key_text, LargeMessageStore& large_messages)
     : app_(app), key_text_(std::move(key_text)), large_messages_(large_messages) {}
 
-void CallIntake::report_key_mismatch() {
-  std::fprintf(stderr, "%.*s\n", static_cast<int>(kKeyMismatchLine.size()),
-               kKeyMismatchLine.data());
+void CallIntake::drop(ViewId view, SchemeResponder* responder) {
+  SchemeResponder failed;  // the oldest held request beyond the bound; fails when it goes
+  bool first = false;
+  {
+    std::lock_guard lock(dropped_mutex_);
+    Dropped& dropped = dropped_[view];
+    first = dropped.count++ == 0;
+    if (responder) {
+      dropped.held.push_back(std::move(*responder));
+      if (dropped.held.size() > kHeldPerView) {
+        failed = std::move(dropped.held.front());
+        dropped.held.pop_front();
+      }
+    }
+  }
+  if (first)
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(kKeyMismatchLine.size()), kKeyMismatchLine.data());
 }
 
 void CallIntake::take_request(SchemeRequest&& request, SchemeResponder&& responder) {
-  ReceivedCall received = parse_scheme_call(request.url, request.headers, request.body);
-  if (!run_key_matches(received.key.value_or(""), key_text_)) {
-    report_key_mismatch();
-    std::lock_guard lock(held_mutex_);
-    held_.emplace(request.webview ? request.webview->native() : nullptr, std::move(responder));
+  const std::string* key = find_header(request.headers, kKeyHeader);
+  if (!key || !run_key_matches(*key, key_text_)) {
+    Bytes().swap(request.body);
+    drop(request.view, &responder);
     return;
   }
-  if (!received.call) {
-    responder.respond(malformed_call_answer(received.call.error()));
+  auto call = parse_scheme_call(request.url, request.headers, request.body);
+  Bytes().swap(request.body);
+  if (!call) {
+    responder.respond(malformed_call_answer(call.error()));
     return;
   }
+  Sender sender;
+  sender.webview = std::move(request.webview);
+  sender.top_document = request.top_document_stamp == sender_stamp(call->callback, call->error);
+  sender.page = requesting_page(request.headers);
   auto shared = std::make_shared<SchemeResponder>(std::move(responder));
   CallHandle handle([shared](CallOutcome outcome) { shared->respond(encode_scheme_answer(std::move(outcome))); });
-  run(std::move(received.call.value()), request.webview, requesting_page(request.headers), std::move(handle));
+  run(std::move(call.value()), sender, std::move(handle));
 }
 
 void CallIntake::take_message(ScriptMessage&& message) {
-  ReceivedCall received = parse_message_call(message.text);
-  if (!run_key_matches(received.key.value_or(""), key_text_)) {
-    report_key_mismatch();
+  if (!run_key_matches(message_key(message.text), key_text_)) {
+    drop(message.view, nullptr);
     return;
   }
+  auto call = parse_message_call(message.text);
   // Without ids there is nobody to answer.
-  if (!received.call) return;
-  IpcCall& call = received.call.value();
-  std::weak_ptr<Webview> weak = message.webview;
-  CallHandle handle([weak, ok = call.callback, failed = call.error](CallOutcome outcome) {
-    auto webview = weak.lock();
-    if (!webview) return;
+  if (!call) return;
+  CallHandle handle([reply = std::move(message.reply), ok = call->callback, failed = call->error](CallOutcome outcome) {
     const bool resolved = outcome.kind == CallOutcome::Kind::Resolve;
-    webview->eval(callback_script(resolved ? ok : failed, script_value(outcome)));
+    if (reply) reply(callback_script(resolved ? ok : failed, script_value(outcome)));
   });
-  // Messages carry no origin of their own: the web view's current document is the caller.
-  std::string page = message.webview->url();
-  run(std::move(call), message.webview, page, std::move(handle));
+  // Only a top-level document holds the message channel.
+  Sender sender{std::move(message.webview), true, std::move(message.page)};
+  run(std::move(call.value()), sender, std::move(handle));
 }
 
-void CallIntake::release_held(const NativeWebview* view) {
-  std::vector<SchemeResponder> gone;
+void CallIntake::document_gone(ViewId view) {
+  Dropped gone;
   {
-    std::lock_guard lock(held_mutex_);
-    auto [first, last] = held_.equal_range(view);
-    for (auto it = first; it != last; ++it) gone.push_back(std::move(it->second));
-    held_.erase(first, last);
+    std::lock_guard lock(dropped_mutex_);
+    auto it = dropped_.find(view);
+    if (it == dropped_.end()) return;
+    gone = std::move(it->second);
+    dropped_.erase(it);
   }
   // Released here, outside the lock: their document is on its way out.
 }
 
-void CallIntake::run(IpcCall&& call, const std::shared_ptr<Webview>& webview,
-                     const std::string& page, CallHandle&& handle) {
+std::size_t CallIntake::held_count(ViewId view) {
+  std::lock_guard lock(dropped_mutex_);
+  auto it = dropped_.find(view);
+  return it == dropped_.end() ? 0 : it->second.held.size();
+}
+
+std::size_t CallIntake::dropped_count(ViewId view) {
+  std::lock_guard lock(dropped_mutex_);
+  auto it = dropped_.find(view);
+  return it == dropped_.end() ? 0 : it->second.count;
+}
+
+void CallIntake::run(IpcCall&& call, const Sender& sender, CallHandle&& handle) {
+  if (observer_) {
+    const auto* json = std::get_if<nlohmann::json>(&call.payload);
+    observer_(call.cmd, json ? *json : nlohmann::json());
+  }
+  // The shell's windows are its labelled web views, and only their top-level
+  // documents run the start-up scripts; the shell's own commands are for its own
+  // pages. Anything else is refused, whatever its name.
+  const bool shell_command = !call.cmd.starts_with(context::kModuleCallPrefix);
+  if (!sender.webview || !sender.top_document || (shell_command && !context::is_local_page(sender.page))) {
+    handle.reject(nlohmann::json(context::not_allowed_text(call.cmd)));
+    return;
+  }
   Invocation invocation;
   invocation.command = std::move(call.cmd);
   invocation.args = std::move(call.payload);
   invocation.headers = std::move(call.headers);
-  if (webview) {
-    invocation.window_label = webview->window_label();
-    invocation.webview_label = webview->label();
-  }
-  invocation.page_url = page;
+  invocation.window_label = sender.webview->window_label();
+  invocation.webview_label = sender.webview->label();
+  invocation.page_url = sender.page;
   invocation.app = &app_;
-  invocation.webview = webview;
+  invocation.webview = sender.webview;
 
   const bool channel_fetch = invocation.command == kChannelFetchCommand;
   auto grant = context::check_grant(app_.context().permissionTable, invocation.command,
-                                    invocation.window_label, invocation.webview_label, page);
+                                    invocation.window_label, invocation.webview_label, sender.page);
   auto route = context::route_page_call(
       invocation.command, grant,
       channel_fetch ? context::CallOrigin::BridgeChannelFetch : context::CallOrigin::PageCode);

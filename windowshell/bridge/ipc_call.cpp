@@ -44,7 +44,7 @@ std::optional<std::uint32_t> json_id(const nlohmann::json& object, const char* n
 
 bool is_bridge_header(std::string_view name) {
   return same_header_name(name, kKeyHeader) || same_header_name(name, kCallbackHeader) ||
-         same_header_name(name, kErrorHeader);
+         same_header_name(name, kErrorHeader) || same_header_name(name, kSenderStampHeader);
 }
 
 }  // namespace
@@ -57,31 +57,19 @@ const std::string* find_header(const HeaderList& headers, std::string_view name)
   return nullptr;
 }
 
-ReceivedCall parse_scheme_call(std::string_view url, const HeaderList& headers,
-                               std::span<const std::uint8_t> body) {
-  ReceivedCall received;
-  if (const std::string* key = find_header(headers, kKeyHeader)) received.key = *key;
-
-  if (!url.starts_with(kIpcBase)) {
-    received.call = Error{"not an ipc address"};
-    return received;
-  }
+Result<IpcCall> parse_scheme_call(std::string_view url, const HeaderList& headers,
+                                  std::span<const std::uint8_t> body) {
+  if (!url.starts_with(kIpcBase)) return Error{"not an ipc address"};
   std::string_view path = url.substr(kIpcBase.size());
   path = path.substr(0, path.find_first_of("?#"));
   auto cmd = strict_percent_decode(path);
-  if (!cmd || cmd->empty()) {
-    received.call = Error{"the address names no command"};
-    return received;
-  }
+  if (!cmd || cmd->empty()) return Error{"the address names no command"};
 
   const std::string* callback = find_header(headers, kCallbackHeader);
   const std::string* error = find_header(headers, kErrorHeader);
   auto callback_id = callback ? parse_id(*callback) : std::nullopt;
   auto error_id = error ? parse_id(*error) : std::nullopt;
-  if (!callback_id || !error_id) {
-    received.call = Error{"the call carries no callback ids"};
-    return received;
-  }
+  if (!callback_id || !error_id) return Error{"the call carries no callback ids"};
 
   IpcCall call;
   call.cmd = std::move(*cmd);
@@ -94,39 +82,35 @@ ReceivedCall parse_scheme_call(std::string_view url, const HeaderList& headers,
     call.payload = nlohmann::json::object();
   } else {
     auto parsed = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
-    if (parsed.is_discarded()) {
-      received.call = Error{"the call's body is not JSON"};
-      return received;
-    }
+    if (parsed.is_discarded()) return Error{"the call's body is not JSON"};
     call.payload = std::move(parsed);
   }
   for (const auto& [name, value] : headers)
     if (!is_bridge_header(name)) call.headers.emplace_back(name, value);
-  received.call = std::move(call);
-  return received;
+  return call;
 }
 
-ReceivedCall parse_message_call(std::string_view text) {
-  ReceivedCall received;
+std::string_view message_key(std::string_view text) {
+  if (!text.starts_with(kMessageKeyPrefix)) return {};
+  std::string_view rest = text.substr(kMessageKeyPrefix.size());
+  std::size_t end = rest.find('"');
+  return end == std::string_view::npos ? std::string_view{} : rest.substr(0, end);
+}
+
+std::string sender_stamp(std::uint32_t callback, std::uint32_t error) {
+  return std::to_string(callback) + "-" + std::to_string(error);
+}
+
+Result<IpcCall> parse_message_call(std::string_view text) {
   auto message = nlohmann::json::parse(text, nullptr, false);
-  if (message.is_discarded() || !message.is_object()) {
-    received.call = Error{"the message is not a JSON object"};
-    return received;
-  }
-  if (auto key = message.find(kMessageKeyField); key != message.end() && key->is_string())
-    received.key = key->get<std::string>();
+  if (message.is_discarded() || !message.is_object()) return Error{"the message is not a JSON object"};
 
   auto cmd = message.find("cmd");
-  if (cmd == message.end() || !cmd->is_string() || cmd->get_ref<const std::string&>().empty()) {
-    received.call = Error{"the message names no command"};
-    return received;
-  }
+  if (cmd == message.end() || !cmd->is_string() || cmd->get_ref<const std::string&>().empty())
+    return Error{"the message names no command"};
   auto callback_id = json_id(message, "callback");
   auto error_id = json_id(message, "error");
-  if (!callback_id || !error_id) {
-    received.call = Error{"the call carries no callback ids"};
-    return received;
-  }
+  if (!callback_id || !error_id) return Error{"the call carries no callback ids"};
 
   IpcCall call;
   call.cmd = cmd->get<std::string>();
@@ -141,8 +125,7 @@ ReceivedCall parse_message_call(std::string_view text) {
           call.headers.emplace_back(name, value.get<std::string>());
     }
   }
-  received.call = std::move(call);
-  return received;
+  return call;
 }
 
 std::string json_text(const nlohmann::json& value) {

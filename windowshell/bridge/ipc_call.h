@@ -4,6 +4,8 @@
 // Scheme form: POST ipc://localhost/<URI-component encoding of the command name>
 //   headers  Appshell-Callback: <success id>   Appshell-Error: <failure id>
 //            Appshell-Invoke-Key: <per-run key>
+//            Appshell-Sender: <sender stamp>.<proof> (the backend checks the proof and
+//            hands on the stamp; see sender_stamp)
 //            Content-Type: application/octet-stream for raw bytes, anything else
 //            for JSON text (an empty JSON body is the empty object)
 //   Every other header of the request is one of the call's options.headers.
@@ -13,9 +15,10 @@
 //            scheme. The Content-Type goes into the header list itself: WebKitGTK
 //            hides it from the page otherwise.
 // Message form (once the scheme has failed in a document): the call's JSON text
-//   {cmd, callback, error, payload, options, invokeKey} posted to window.ipc; byte
-//   payloads arrive as JSON arrays of numbers. It is answered by running runCallback
-//   in the page (callback_script).
+//   {"invokeKey":"<per-run key>",cmd, callback, error, payload, options}, the key
+//   first so that it is compared before the text is parsed, posted to the "ipc"
+//   message handler; byte payloads arrive as JSON arrays of numbers. It is answered
+//   by running runCallback in the page (callback_script).
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -27,6 +30,7 @@
 #include "base/http_response.h"
 #include "base/result.h"
 #include "windowshell/invocation.h"
+#include "windowshell/scheme.h"
 
 namespace appshell::windowshell {
 
@@ -35,7 +39,7 @@ inline constexpr std::string_view kIpcBase = "ipc://localhost/";
 inline constexpr std::string_view kKeyHeader = "Appshell-Invoke-Key";
 inline constexpr std::string_view kCallbackHeader = "Appshell-Callback";
 inline constexpr std::string_view kErrorHeader = "Appshell-Error";
-inline constexpr std::string_view kMessageKeyField = "invokeKey";
+inline constexpr std::string_view kMessageKeyPrefix = "{\"invokeKey\":\"";
 
 struct IpcCall {
   std::string cmd;
@@ -45,16 +49,19 @@ struct IpcCall {
   HeaderList headers;  // options.headers
 };
 
-// What arrived: the key as carried (none when missing) and the call, or the reason
-// why it is not one. The key is checked before anything else is looked at.
-struct ReceivedCall {
-  std::optional<std::string> key;
-  Result<IpcCall> call = Error{"no call"};
-};
+// The call, or the reason why it is not one. Its key is compared before (the
+// Appshell-Invoke-Key header; message_key).
+Result<IpcCall> parse_scheme_call(std::string_view url, const HeaderList& headers,
+                                  std::span<const std::uint8_t> body);
+Result<IpcCall> parse_message_call(std::string_view text);
 
-ReceivedCall parse_scheme_call(std::string_view url, const HeaderList& headers,
-                               std::span<const std::uint8_t> body);
-ReceivedCall parse_message_call(std::string_view text);
+// The key that a message text carries in its leading field; empty when it does not
+// begin with one.
+std::string_view message_key(std::string_view text);
+
+// What the top-level document stamps a scheme call with: its two callback ids, so
+// that a stamp does not carry over to another call.
+std::string sender_stamp(std::uint32_t callback, std::uint32_t error);
 
 // The scheme form of a command's answer.
 HttpResponse encode_scheme_answer(CallOutcome outcome);

@@ -19,7 +19,6 @@ PageBridge::PageBridge(App& app)
 std::vector<std::string> PageBridge::startup_scripts(std::string_view window_label,
                                                      std::string_view webview_label) const {
   return {
-      std::string(context::page_script("message_bridge")),
       std::string(context::page_script("shell_marker")),
       transport_script(key_text_, target_platform().platform),
       labels_script(window_label, webview_label),
@@ -42,12 +41,9 @@ void PageBridge::deliver_event(std::string_view event, const nlohmann::json& pay
 void PageBridge::document_started(const Webview& webview) {
   listeners_.drop_webview(webview.label());
   large_messages_.drop_webview(webview.label());
-  if (const NativeWebview* view = webview.native()) intake_.release_held(view);
 }
 
-void PageBridge::view_gone(const NativeWebview* view) {
-  if (view) intake_.release_held(view);
-}
+void PageBridge::document_gone(ViewId view) { intake_.document_gone(view); }
 
 PageBridge* page_bridge_of(const App& app) { return dynamic_cast<PageBridge*>(app.page_link()); }
 

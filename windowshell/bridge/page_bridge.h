@@ -38,7 +38,7 @@ class PageBridge final : public PageLink {
   LargeMessageStore& large_messages() { return large_messages_; }
   CallIntake& intake() { return intake_; }
 
-  // Message bridge, shell marker, transport (with the key), labels, bridge core.
+  // Shell marker, transport (with the key), labels, bridge core.
   std::vector<std::string> startup_scripts(std::string_view window_label,
                                            std::string_view webview_label) const override;
 
@@ -46,13 +46,13 @@ class PageBridge final : public PageLink {
   void deliver_event(std::string_view event, const nlohmann::json& payload,
                      const EventTarget& target) override;
 
-  // A new document starts in `webview`: the old one's listeners, stored channel
-  // messages and unanswered requests go.
+  // A new document starts in `webview`: the old one's listeners and stored channel
+  // messages go.
   void document_started(const Webview& webview);
 
-  // The native web view is going away (main thread, before it is released): its
-  // unanswered requests go.
-  void view_gone(const NativeWebview* view) override;
+  // The document of any web view is replaced or the view goes: its unanswered
+  // requests go.
+  void document_gone(ViewId view) override;
 
  private:
   App& app_;

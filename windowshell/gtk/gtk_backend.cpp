@@ -2,6 +2,10 @@
 #include <libsoup/soup.h>
 
 #include <cstring>
+#include <filesystem>
+#include <span>
+
+#include "base/system/syscalls.h"
 
 #include "windowshell/gtk/gtk_internal.h"
 #include "windowshell/platform_backend.h"
@@ -65,6 +69,17 @@ Result<void> GtkBackend::init(BackendHost& host) {
   host_ = &host;
   if (!gtk_init_check(nullptr, nullptr)) return Error{"failed to initialise GTK: no display could be opened"};
   context_ = webkit_web_context_new();
+  // Every web process loads the top-document channel, the only way a page's calls
+  // can be told to come from a top-level document.
+  const std::filesystem::path extension = std::filesystem::path(APPSHELL_WEB_PROCESS_DIR) / "libappshell_web_process.so";
+  std::error_code missing;
+  if (!std::filesystem::exists(extension, missing))
+    return Error{"the web-process extension is missing: " + extension.string()};
+  if (auto drawn = fill_random(std::span<std::uint8_t>(proof_secret_.data(), proof_secret_.size())); !drawn)
+    return Error{drawn.error()};
+  webkit_web_context_set_web_extensions_directory(context_, APPSHELL_WEB_PROCESS_DIR);
+  webkit_web_context_set_web_extensions_initialization_user_data(
+      context_, g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, proof_secret_.data(), proof_secret_.size(), 1));
   // Pages of the app scheme are a secure context (Web Crypto digests, media devices).
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
   webkit_security_manager_register_uri_scheme_as_secure(security, "appshell");
@@ -95,8 +110,18 @@ void GtkBackend::apply_scheme(const std::string& scheme, const std::shared_ptr<N
           incoming.body = read_all(body);
           g_object_unref(body);
         }
-        const NativeWebview* from = entry->backend->native_for(webkit_uri_scheme_request_get_web_view(request));
         GtkBackend* backend = entry->backend;
+        WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+        const NativeWebview* from = backend->native_for(view);
+        if (view) {
+          incoming.view = webkit_web_view_get_page_id(view);
+          for (const auto& [name, value] : incoming.headers) {
+            if (g_ascii_strcasecmp(name.c_str(), std::string(kSenderStampHeader).c_str()) == 0) {
+              incoming.top_document_stamp = verified_stamp(backend->proof_secret_, incoming.view, value);
+              break;
+            }
+          }
+        }
         g_object_ref(request);
         SchemeResponder responder([backend, request](HttpResponse answer) {
           auto finish = [request, answer = std::move(answer)] {
@@ -156,6 +181,7 @@ Result<int> GtkBackend::run(std::function<void()> ready) {
     gtk_main();
     in_loop_ = false;
   }
+  loop_done_ = true;
   close_jobs();
   return exit_code_;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "windowshell/backend.h"
+#include "windowshell/gtk/web_process/top_document_proof.h"
 
 namespace appshell::windowshell::gtk {
 
@@ -22,6 +23,7 @@ class GtkNativeWebview final : public NativeWebview {
   explicit GtkNativeWebview(WebKitWebView* view) : view_(view) {}
   void eval(const std::string& script) override;
   std::string url() const override;
+  ViewId id() const override;
   Result<void> set_zoom(double level) override;
   Result<void> toggle_devtools() override;
   WebKitWebView* view() const { return view_; }
@@ -95,7 +97,6 @@ class GtkNativeWindow final : public NativeWindow {
   PhysicalSize last_size_{};
   bool configured_ = false;
   bool destroyed_ = false;
-  std::vector<gulong> message_handler_ids_;
 };
 
 class GtkBackend final : public Backend {
@@ -116,9 +117,14 @@ class GtkBackend final : public Backend {
 
   WebKitWebContext* web_context() const { return context_; }
   BackendHost& host() { return *host_; }
+  // While the loop runs: what web views report goes to the host.
+  bool hosting() const { return host_ && !loop_done_; }
   const NativeWebview* native_for(WebKitWebView* view) const;
   void add_native_webview(WebKitWebView* view, const NativeWebview* native);
   void remove_native_webview(WebKitWebView* view);
+  // Follows one web view, labelled or opened by a page: its top-level document's
+  // messages go to the host, and its replaced documents and its end are reported.
+  void follow_webview(WebKitWebView* view);
   // Every toplevel of the shell counts, the labelled windows and those pages opened.
   void window_opened() { ++open_windows_; }
   void window_closed();
@@ -133,12 +139,15 @@ class GtkBackend final : public Backend {
 
   BackendHost* host_ = nullptr;
   WebKitWebContext* context_ = nullptr;
+  // Shared with the web processes only; checks the stamps of top-level documents.
+  ProofSecret proof_secret_{};
   std::map<std::string, std::shared_ptr<NativeSchemeHandler>> schemes_;
   std::map<WebKitWebView*, const NativeWebview*> natives_;
   int open_windows_ = 0;
   int exit_code_ = 0;
   bool quit_requested_ = false;
   bool in_loop_ = false;
+  bool loop_done_ = false;
   // Jobs posted for the main thread, and the idle source that runs them (while queued).
   std::mutex jobs_mutex_;
   std::deque<std::function<void()>> jobs_;

@@ -64,6 +64,21 @@ void show_page_window(PendingPageWindow& pending, const NewWindowFeatures& featu
   gtk_window_present(GTK_WINDOW(window));
 }
 
+// Lets go of what waited for the policy: the view's reference and the record.
+void forget_pending(PendingPageWindow* pending) {
+  g_signal_handlers_disconnect_by_data(pending->view, pending);
+  g_object_unref(pending->view);  // the reference taken in open_page_window
+  if (pending->opener) g_object_weak_unref(G_OBJECT(pending->opener), forget_opener, pending);
+  delete pending;
+}
+
+// The page closed its window before it was shown: nothing of it stays.
+void on_closed_before_shown(WebKitWebView* view, gpointer data) {
+  auto* pending = static_cast<PendingPageWindow*>(data);
+  gtk_widget_destroy(GTK_WIDGET(view));
+  forget_pending(pending);
+}
+
 void on_ready_to_show(WebKitWebView* view, gpointer data) {
   auto* pending = static_cast<PendingPageWindow*>(data);
   g_signal_handlers_disconnect_by_data(view, pending);
@@ -78,9 +93,7 @@ void on_ready_to_show(WebKitWebView* view, gpointer data) {
   } else {
     gtk_widget_destroy(GTK_WIDGET(view));
   }
-  g_object_unref(view);  // the reference taken in open_page_window
-  if (pending->opener) g_object_weak_unref(G_OBJECT(pending->opener), forget_opener, pending);
-  delete pending;
+  forget_pending(pending);
 }
 
 }  // namespace
@@ -89,18 +102,19 @@ GtkWidget* open_page_window(GtkBackend& backend, WebKitWebView* opener, WebKitNa
                             std::function<NewWindowResponse(NewWindowRequest&&)> ask_policy) {
   WebKitURIRequest* uri_request = webkit_navigation_action_get_request(action);
   const char* uri = uri_request ? webkit_uri_request_get_uri(uri_request) : nullptr;
-  // The new page shares the opener's web process and settings but gets a content
-  // manager of its own: no start-up scripts and no message handlers, so a page in it
-  // cannot speak to the shell in the opener's name.
-  WebKitUserContentManager* manager = webkit_user_content_manager_new();
+  // WebKit runs the new page with the opener's page configuration (its start-up
+  // scripts among them), whatever is passed here. That is why the shell tells its
+  // callers apart by the web view that WebKit names for each call, never by what the
+  // page runs: this view is none of the shell's labelled ones, so nothing it sends is
+  // carried out.
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener, "settings",
-                                            webkit_web_view_get_settings(opener), "user-content-manager",
-                                            manager, nullptr));
-  g_object_unref(manager);
+                                            webkit_web_view_get_settings(opener), nullptr));
   g_object_ref_sink(view);  // kept until the policy has answered
+  backend.follow_webview(view);
   auto* pending = new PendingPageWindow{&backend, opener, view, uri ? uri : "", std::move(ask_policy)};
   g_object_weak_ref(G_OBJECT(opener), forget_opener, pending);
   g_signal_connect(view, "ready-to-show", G_CALLBACK(on_ready_to_show), pending);
+  g_signal_connect(view, "close", G_CALLBACK(on_closed_before_shown), pending);
   g_signal_connect(view, "create", G_CALLBACK(+[](WebKitWebView* v, WebKitNavigationAction* a, gpointer data) {
                      auto* b = static_cast<GtkBackend*>(data);
                      // A window opened from such a window is asked of no policy: denied.

@@ -26,6 +26,8 @@ void GtkNativeWebview::eval(const std::string& script) {
                                       nullptr, nullptr, nullptr);
 }
 
+ViewId GtkNativeWebview::id() const { return webkit_web_view_get_page_id(view_); }
+
 std::string GtkNativeWebview::url() const {
   const char* uri = webkit_web_view_get_uri(view_);
   return uri ? uri : "";
@@ -64,33 +66,12 @@ GtkNativeWindow::GtkNativeWindow(GtkBackend& backend, const WindowOptions& windo
     webkit_user_content_manager_add_script(content_manager_, script);
     webkit_user_script_unref(script);
   }
-  for (const std::string& name : window_spec.webview.message_handlers) {
-    // The signal carries no handler name; one closure per name tells them apart.
-    struct Binding {
-      GtkNativeWindow* window;
-      std::string name;
-    };
-    auto* binding = new Binding{this, name};
-    std::string signal = "script-message-received::" + name;
-    gulong id = g_signal_connect_data(
-        content_manager_, signal.c_str(),
-        G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
-          auto* b = static_cast<Binding*>(data);
-          if (b->window->destroyed_ || !b->window->callbacks_.script_message) return;
-          JSCValue* value = webkit_javascript_result_get_js_value(result);
-          char* text = jsc_value_to_string(value);
-          b->window->callbacks_.script_message(b->name, text ? text : "");
-          g_free(text);
-        }),
-        binding, [](gpointer data, GClosure*) { delete static_cast<Binding*>(data); }, GConnectFlags(0));
-    message_handler_ids_.push_back(id);
-    webkit_user_content_manager_register_script_message_handler(content_manager_, name.c_str());
-  }
 
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", backend_.web_context(),
                                             "user-content-manager", content_manager_, nullptr));
   webview_ = GtkNativeWebview(view);
   backend_.add_native_webview(view, &webview_);
+  backend_.follow_webview(view);
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_developer_extras(settings, entry.devtools);
   // Pages open windows through the new-window policy, also from script.
@@ -139,7 +120,6 @@ GtkNativeWindow::GtkNativeWindow(GtkBackend& backend, const WindowOptions& windo
 }
 
 GtkNativeWindow::~GtkNativeWindow() {
-  for (gulong id : message_handler_ids_) g_signal_handler_disconnect(content_manager_, id);
   if (!destroyed_ && window_) {
     g_signal_handlers_disconnect_by_data(window_, this);
     g_signal_handlers_disconnect_by_data(webview_.view(), this);

@@ -10,20 +10,7 @@ async function waitFor(condition, ms = 10000) {
   while (!(await condition()) && Date.now() < end) await sleep(20);
   return condition();
 }
-const fetchUrl = "ipc://localhost/" + encodeURIComponent("plugin:__channel__|fetch");
-const realFetch = window.fetch;
-let channelFetches = 0;
-let failFetches = false;
-window.fetch = function (url, init) {
-  if (String(url) === fetchUrl) {
-    channelFetches += 1;
-    if (failFetches) {
-      return Promise.resolve(new Response(JSON.stringify("refused"), {
-        status: 400, headers: { "Content-Type": "application/json" } }));
-    }
-  }
-  return realFetch.call(this, url, init);
-};
+
 const errors = [];
 const error = console.error;
 console.error = (...args) => { errors.push(args.join(" ")); };
@@ -46,22 +33,20 @@ await bridge.invoke("probe_channel", {
   messages: [{ json: { n: 0 } }, { bytes: 100000 }, { json: bigText }, { bytes: 10 }, { json: "last" }],
 });
 await waitFor(() => received.length >= 5 && !bridge.callbacks.has(channel.id));
-const first = { received, closed: !bridge.callbacks.has(channel.id), channelFetches };
+const first = { received, closed: !bridge.callbacks.has(channel.id) };
 
-// Now every fetch of a large message fails.
-failFetches = true;
+// Now the large message is gone from the shell before the page fetches it.
 const held = [];
 const waiting = new Channel((message) => held.push(describe(message)));
 await bridge.invoke("probe_channel", {
   channel: waiting,
-  messages: [{ json: "before" }, { bytes: 50000 }, { json: "after" }],
+  messages: [{ json: "before" }, { bytes: 50000, lost: true }, { json: "after" }],
 });
 const fetchErrors = () =>
   errors.filter((e) => e.includes("channel " + waiting.id) && e.includes("could not be fetched")).length;
 await waitFor(() => held.length >= 1 && fetchErrors() >= 1);
 await sleep(500);
 console.error = error;
-window.fetch = realFetch;
 return {
   first,
   failed: {

@@ -1,5 +1,6 @@
 // Calls that carry a wrong key, or none, in either form: not carried out, never
-// answered (bridge_key_mismatch.check.py counts the error-stream lines).
+// answered (bridge_key_mismatch.check.py reads the error stream: one line for the
+// document, however many calls).
 const bridge = window.__APPSHELL_INTERNALS__;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const heard = [];
@@ -18,12 +19,11 @@ fetch("ipc://localhost/probe_emit", {
 }).then(() => { fetchSettled = true; }, () => { fetchSettled = true; });
 
 const [ok2, err2] = ids();
-window.webkit.messageHandlers.ipc.postMessage(JSON.stringify({
-  cmd: "probe_emit", callback: ok2, error: err2, payload: { event: "forged", payload: "message" },
-  invokeKey: "BBBBBBBBBBBBBBBBBBBB" }));
+window.ipc.postMessage('{"invokeKey":"BBBBBBBBBBBBBBBBBBBB",' + JSON.stringify({
+  cmd: "probe_emit", callback: ok2, error: err2, payload: { event: "forged", payload: "message" } }).slice(1));
 
 const [ok3, err3] = ids();
-window.webkit.messageHandlers.ipc.postMessage(JSON.stringify({
+window.ipc.postMessage(JSON.stringify({
   cmd: "probe_emit", callback: ok3, error: err3, payload: { event: "forged", payload: "no key" } }));
 
 await sleep(1000);

@@ -8,18 +8,19 @@ async function waitFor(condition, ms = 10000) {
   while (!(await condition()) && Date.now() < end) await sleep(20);
   return condition();
 }
-const realFetch = window.fetch;
+// The transport's console warning is the browser console's: the page's own
+// console.warn, replaced later, never sees it.
+// The page forbids itself every request to the ipc scheme, as a content security
+// policy can: the transport's request fails for real, and each refused request is
+// reported to the page.
 let ipcFetches = 0;
-window.fetch = function (url, init) {
-  if (String(url).startsWith("ipc://")) {
-    ipcFetches += 1;
-    if (ipcFetches === 1) return Promise.reject(new TypeError("Load failed"));
-  }
-  return realFetch.call(this, url, init);
-};
-const warnings = [];
-const warn = console.warn;
-console.warn = (...args) => { warnings.push(args.join(" ")); };
+document.addEventListener("securitypolicyviolation", (e) => {
+  if (String(e.blockedURI).startsWith("ipc:")) ipcFetches += 1;
+});
+const policy = document.createElement("meta");
+policy.httpEquiv = "Content-Security-Policy";
+policy.content = "connect-src 'self'";
+document.head.appendChild(policy);
 async function rejection(promise) {
   try { await promise; } catch (e) { return e; }
   throw new Error("expected a rejection");
@@ -28,7 +29,8 @@ const bytes = (buffer) => Array.from(new Uint8Array(buffer));
 
 const r = {};
 r.first = await bridge.invoke("probe_echo", { n: 1 });
-r.switchWarnings = warnings.filter((w) => w.includes("now sends its calls as messages")).length;
+// The first call's request was refused, and it was answered all the same (by message).
+r.refusedBeforeSwitch = ipcFetches;
 r.json = await bridge.invoke("probe_echo", { list: [1, "two", null] });
 r.text = await bridge.invoke("probe_text", { text: "by message" });
 r.bytes = bytes(await bridge.invoke("probe_echo_bytes", new Uint8Array([3, 2, 1, 0, 255])));
@@ -44,6 +46,4 @@ await waitFor(() => heard.length >= 1 && received.length >= 2);
 r.heard = heard;
 r.channel = received;
 r.ipcFetchesAfterSwitch = ipcFetches - 1;
-console.warn = warn;
-window.fetch = realFetch;
 return r;

@@ -10,16 +10,6 @@ async function waitFor(condition, ms = 10000) {
 }
 const unhandled = [];
 window.addEventListener("unhandledrejection", (event) => unhandled.push(String(event.reason)));
-// The bridge's transport sends each call as a request to the ipc scheme: record them.
-const sent = [];
-const realFetch = window.fetch;
-window.fetch = function (input, init) {
-  const url = String(input);
-  if (url.startsWith("ipc://localhost/")) {
-    sent.push([decodeURIComponent(url.slice("ipc://localhost/".length)), JSON.parse(init.body)]);
-  }
-  return realFetch.apply(this, arguments);
-};
 const windowsBefore = (await (await fetch("probe://localhost/windows")).json()).length;
 
 function outcome(promise) {
@@ -55,6 +45,6 @@ result.print = await outcome(printed);
 // The two alerts' refusals arrive as unhandled rejections.
 await waitFor(() => unhandled.length >= 2);
 result.unhandled = unhandled;
-result.sent = sent;
+result.sent = (await sentCalls()).map((c) => [c.cmd, c.args]);
 result.newWindows = (await (await fetch("probe://localhost/windows")).json()).length - windowsBefore;
 return result;

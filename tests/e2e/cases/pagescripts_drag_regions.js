@@ -8,13 +8,7 @@ async function waitFor(condition, ms = 10000) {
   while (!(await condition()) && Date.now() < end) await sleep(20);
   return condition();
 }
-const sent = [];
-const realFetch = window.fetch;
-window.fetch = function (input, init) {
-  const url = String(input);
-  if (url.startsWith("ipc://localhost/")) sent.push(decodeURIComponent(url.slice("ipc://localhost/".length)));
-  return realFetch.apply(this, arguments);
-};
+const names = async () => (await sentCalls()).map((c) => c.cmd);
 const unhandled = [];
 window.addEventListener("unhandledrejection", (event) => unhandled.push(String(event.reason)));
 
@@ -26,11 +20,11 @@ function mouse(type, target, init) {
   return event;
 }
 // Whether a single primary click on the element marked data-target starts dragging.
-function drags(html) {
+async function drags(html) {
   stage.innerHTML = html;
-  sent.length = 0;
+  await sentCalls();
   const event = mouse("mousedown", stage.querySelector("[data-target]"));
-  const dragging = sent.includes("plugin:window|start_dragging");
+  const dragging = (await names()).includes("plugin:window|start_dragging");
   if (dragging !== event.defaultPrevented) throw new Error("sent and cancelled disagree for " + html);
   return dragging;
 }
@@ -61,34 +55,34 @@ const cases = {
   unmarked: `<div><span data-target>t</span></div>`,
 };
 const result = { drags: {} };
-for (const [name, html] of Object.entries(cases)) result.drags[name] = drags(html);
+for (const [name, html] of Object.entries(cases)) result.drags[name] = await drags(html);
 
 // Inside a shadow root the walk follows the composed path out to the host.
 stage.innerHTML = `<div ${R}="deep" id="host"></div>`;
 const inner = document.createElement("span");
 stage.querySelector("#host").attachShadow({ mode: "open" }).appendChild(inner);
-sent.length = 0;
+await sentCalls();
 mouse("mousedown", inner);
-result.drags.shadowChildOfDeepHost = sent.includes("plugin:window|start_dragging");
+result.drags.shadowChildOfDeepHost = (await names()).includes("plugin:window|start_dragging");
 
 // Other buttons and click counts start nothing.
 stage.innerHTML = `<div ${R} data-target>t</div>`;
 const region = stage.querySelector("[data-target]");
-sent.length = 0;
+await sentCalls();
 mouse("mousedown", region, { button: 2 });
 mouse("mousedown", region, { detail: 3 });
-result.otherMouseDowns = sent.slice();
+result.otherMouseDowns = await names();
 
 // A double click: the second mouse-down only notes the place; a mouse-up with click
 // count 2 at that place zooms the window, elsewhere it does not.
-sent.length = 0;
+await sentCalls();
 const second = mouse("mousedown", region, { detail: 2 });
 result.secondDownCancelled = second.defaultPrevented;
 mouse("mouseup", region, { detail: 2, clientX: 6 });
-result.upElsewhere = sent.slice();
+result.upElsewhere = await names();
 mouse("mousedown", region, { detail: 2 });
 mouse("mouseup", region, { detail: 2 });
-result.doubleClick = sent.slice();
+result.doubleClick = await names();
 
 await waitFor(() => unhandled.length > 0);
 await sleep(100);

@@ -10,43 +10,29 @@ async function waitFor(condition, ms = 10000) {
 }
 // The width at level 1, before any key sent a level.
 const width = window.innerWidth;
-const sent = [];
-const unanswered = [];  // the calls' answers, until `answered` takes them
-const realFetch = window.fetch;
-window.fetch = function (input, init) {
-  const url = String(input);
-  const answer = realFetch.apply(this, arguments);
-  if (url.startsWith("ipc://localhost/")) {
-    sent.push({ cmd: decodeURIComponent(url.slice("ipc://localhost/".length)), args: JSON.parse(init.body) });
-    unanswered.push(answer.catch(() => {}));
-  }
-  return answer;
-};
-// Resolves once every call sent so far has its answer, or after `ms`.
-const answered = (ms) => Promise.race([Promise.all(unanswered.splice(0)), sleep(ms)]);
 
 function press(key, modifiers = { metaKey: true }, code = "") {
   window.dispatchEvent(new KeyboardEvent("keydown", Object.assign({ key, code, bubbles: true, cancelable: true }, modifiers)));
 }
 // The levels sent by what `act` does.
-function levels(act) {
-  sent.length = 0;
+async function levels(act) {
+  await sentCalls();
   act();
-  return sent.filter((c) => c.cmd === "plugin:webview|set_webview_zoom").map((c) => c.args.value);
+  return (await sentCalls()).filter((c) => c.cmd === "plugin:webview|set_webview_zoom").map((c) => c.args.value);
 }
 const near = (a, b) => Math.abs(a - b) < 1e-9;
 
 const result = {};
-const down = levels(() => ["-", "-", "-"].forEach((key) => press(key)));
+const down = await levels(() => ["-", "-", "-"].forEach((key) => press(key)));
 result.threeMinus = down.length === 3 && near(down[0], 0.8) && near(down[1], 0.6) && near(down[2], 0.4);
-result.zero = levels(() => press("0"));
-result.plusAndEquals = levels(() => { press("="); press("+"); }).map((v) => Math.round(v * 10) / 10);
+result.zero = await levels(() => press("0"));
+result.plusAndEquals = (await levels(() => { press("="); press("+"); })).map((v) => Math.round(v * 10) / 10);
 press("0");
-const up = levels(() => { for (let i = 0; i < 50; i++) press("="); });
+const up = await levels(() => { for (let i = 0; i < 50; i++) press("="); });
 result.topBound = { last: up.slice(-3), highest: Math.max(...up), count: up.length };
-const low = levels(() => { for (let i = 0; i < 60; i++) press("-"); });
+const low = await levels(() => { for (let i = 0; i < 60; i++) press("-"); });
 result.bottomBound = { last: low.slice(-2), lowest: Math.min(...low), count: low.length };
-result.ignored = levels(() => {
+result.ignored = await levels(() => {
   press("-", {});                     // no Command
   press("-", { ctrlKey: true });      // Control is not Command
   press("a");                         // another key
@@ -59,26 +45,26 @@ const wheel = (deltaY, ctrlKey) => {
   return event.defaultPrevented;
 };
 let cancelled = [];
-result.wheel = levels(() => { cancelled.push(wheel(-100, true), wheel(100, true), wheel(-100, false)); })
+result.wheel = (await levels(() => { cancelled.push(wheel(-100, true), wheel(100, true), wheel(-100, false)); }))
   .map((v) => Math.round(v * 10) / 10);
 result.wheelCancelled = cancelled;
 
 // The granted zoom command reaches the web view: at level 2 the page is half as wide.
 // Each wait is for the levels already sent, so no passing level counts.
 press("0");
-await answered(3000);
+await sentCalls();
 const atLevelOne = await waitFor(() => window.innerWidth === width, 4500);
 for (let i = 0; i < 5; i++) press("=");
-await answered(3000);
+await sentCalls();
 result.pageHalvedAtLevelTwo = atLevelOne && await waitFor(() => Math.abs(window.innerWidth * 2 - width) <= 2, 4500);
 press("0");
 
 // The inspector key, installed at DOMContentLoaded on the document.
-sent.length = 0;
+await sentCalls();
 const key = (modifiers) => document.dispatchEvent(new KeyboardEvent("keydown",
   Object.assign({ key: "i", code: "KeyI", bubbles: true, cancelable: true }, modifiers)));
 key({ metaKey: true });                 // Option missing
 key({ altKey: true });                  // Command missing
 key({ metaKey: true, altKey: true });   // both: toggles
-result.inspector = sent.filter((c) => c.cmd.startsWith("plugin:webview|internal_toggle")).map((c) => c.cmd);
+result.inspector = (await sentCalls()).filter((c) => c.cmd.startsWith("plugin:webview|internal_toggle")).map((c) => c.cmd);
 return result;

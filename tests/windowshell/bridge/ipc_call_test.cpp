@@ -17,24 +17,26 @@ HeaderList call_headers(std::string type = "application/json") {
           {"Appshell-Callback", "4000000000"},
           {"Appshell-Error", "7"},
           {"Appshell-Invoke-Key", "k"},
+          {"appshell-sender", "4000000000-7.00"},
           {"Origin", "appshell://localhost"}};
 }
 
-TEST(SchemeCall, ReadsNameIdsKeyAndJsonBody) {
+TEST(SchemeCall, ReadsNameIdsAndJsonBody) {
   auto body = bytes_of(R"({"message":"hi"})");
   auto got = parse_scheme_call("ipc://localhost/plugin%3Adialog%7Cmessage", call_headers(), body);
-  ASSERT_TRUE(got.call.ok()) << got.call.error();
-  EXPECT_EQ(got.key, "k");
-  EXPECT_EQ(got.call->cmd, "plugin:dialog|message");
-  EXPECT_EQ(got.call->callback, 4000000000u);
-  EXPECT_EQ(got.call->error, 7u);
-  EXPECT_EQ(std::get<json>(got.call->payload), json({{"message", "hi"}}));
-  // The bridge's own headers, the key above all, never reach a command.
-  for (const auto& [name, value] : got.call->headers) {
+  ASSERT_TRUE(got.ok()) << got.error();
+  EXPECT_EQ(got->cmd, "plugin:dialog|message");
+  EXPECT_EQ(got->callback, 4000000000u);
+  EXPECT_EQ(got->error, 7u);
+  EXPECT_EQ(std::get<json>(got->payload), json({{"message", "hi"}}));
+  // The bridge's own headers, the key and the sender stamp above all, never reach a
+  // command.
+  for (const auto& [name, value] : got->headers) {
     EXPECT_NE(name, "Appshell-Invoke-Key");
     EXPECT_NE(name, "Appshell-Callback");
+    EXPECT_NE(name, "Appshell-Sender");
   }
-  EXPECT_EQ(got.call->headers.size(), 2u);
+  EXPECT_EQ(got->headers.size(), 2u);
 }
 
 TEST(SchemeCall, BodyForms) {
@@ -52,19 +54,18 @@ TEST(SchemeCall, BodyForms) {
   };
   for (const auto& c : cases) {
     auto got = parse_scheme_call("ipc://localhost/start_server", call_headers(c.type), bytes_of(c.body));
-    ASSERT_TRUE(got.call.ok()) << c.type << " " << got.call.error();
-    EXPECT_EQ(got.call->payload, c.payload) << c.type << " " << c.body;
+    ASSERT_TRUE(got.ok()) << c.type << " " << got.error();
+    EXPECT_EQ(got->payload, c.payload) << c.type << " " << c.body;
   }
 }
 
 TEST(SchemeCall, HeaderNamesAreCaseInsensitive) {
   HeaderList headers = {{"appshell-callback", "1"}, {"APPSHELL-ERROR", "2"}, {"appshell-invoke-key", "k"}};
   auto got = parse_scheme_call("ipc://localhost/a", headers, {});
-  ASSERT_TRUE(got.call.ok());
-  EXPECT_EQ(got.key, "k");
-  EXPECT_EQ(got.call->callback, 1u);
-  EXPECT_EQ(got.call->error, 2u);
-  EXPECT_TRUE(got.call->headers.empty());
+  ASSERT_TRUE(got.ok());
+  EXPECT_EQ(got->callback, 1u);
+  EXPECT_EQ(got->error, 2u);
+  EXPECT_TRUE(got->headers.empty());
 }
 
 TEST(SchemeCall, RefusesWhatIsNoCall) {
@@ -86,39 +87,48 @@ TEST(SchemeCall, RefusesWhatIsNoCall) {
   };
   for (const auto& c : cases) {
     auto got = parse_scheme_call(c.url, c.headers, bytes_of(c.body));
-    EXPECT_FALSE(got.call.ok()) << c.url;
+    EXPECT_FALSE(got.ok()) << c.url;
   }
 }
 
-TEST(SchemeCall, KeyIsReportedEvenWhenTheCallIsMalformed) {
-  auto got = parse_scheme_call("ipc://localhost/", {{"Appshell-Invoke-Key", "k"}}, {});
-  EXPECT_FALSE(got.call.ok());
-  EXPECT_EQ(got.key, "k");
-  EXPECT_FALSE(parse_scheme_call("ipc://localhost/a", {}, {}).key.has_value());
+TEST(MessageCall, TheKeyIsTheLeadingFieldOnly) {
+  struct Case {
+    std::string text;
+    std::string key;
+  };
+  const std::vector<Case> cases = {
+      {R"({"invokeKey":"k1","cmd":"a"})", "k1"},
+      {R"({"invokeKey":"","cmd":"a"})", ""},
+      // Anywhere else, or not first, it is no key.
+      {R"({"cmd":"a","invokeKey":"k1"})", ""},
+      {R"( {"invokeKey":"k1","cmd":"a"})", ""},
+      {R"({"invokeKey" :"k1"})", ""},
+      {R"({"invokeKey":"k1)", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(message_key(c.text), c.key) << c.text;
 }
 
-TEST(MessageCall, ReadsTheCallAndItsKey) {
+TEST(MessageCall, ReadsTheCall) {
   auto got = parse_message_call(
       R"({"cmd":"plugin:event|emit","callback":1,"error":2,"payload":{"event":"e"},)"
       R"("options":{"headers":{"x-a":"b","appshell-invoke-key":"leak"}},"invokeKey":"k"})");
-  ASSERT_TRUE(got.call.ok()) << got.call.error();
-  EXPECT_EQ(got.key, "k");
-  EXPECT_EQ(got.call->cmd, "plugin:event|emit");
-  EXPECT_EQ(got.call->callback, 1u);
-  EXPECT_EQ(got.call->error, 2u);
-  EXPECT_EQ(std::get<json>(got.call->payload), json({{"event", "e"}}));
-  ASSERT_EQ(got.call->headers.size(), 1u);
-  EXPECT_EQ(got.call->headers[0], (std::pair<std::string, std::string>{"x-a", "b"}));
+  ASSERT_TRUE(got.ok()) << got.error();
+  EXPECT_EQ(got->cmd, "plugin:event|emit");
+  EXPECT_EQ(got->callback, 1u);
+  EXPECT_EQ(got->error, 2u);
+  EXPECT_EQ(std::get<json>(got->payload), json({{"event", "e"}}));
+  ASSERT_EQ(got->headers.size(), 1u);
+  EXPECT_EQ(got->headers[0], (std::pair<std::string, std::string>{"x-a", "b"}));
 }
 
 TEST(MessageCall, MissingPayloadIsTheEmptyObjectAndBytesStayAnArray) {
   auto bare = parse_message_call(R"({"cmd":"a","callback":1,"error":2,"invokeKey":"k"})");
-  ASSERT_TRUE(bare.call.ok());
-  EXPECT_EQ(std::get<json>(bare.call->payload), json::object());
+  ASSERT_TRUE(bare.ok());
+  EXPECT_EQ(std::get<json>(bare->payload), json::object());
   auto bytes = parse_message_call(R"({"cmd":"a","callback":1,"error":2,"payload":[1,2,255]})");
-  ASSERT_TRUE(bytes.call.ok());
-  EXPECT_EQ(std::get<json>(bytes.call->payload), json::array({1, 2, 255}));
-  EXPECT_FALSE(bytes.key.has_value());
+  ASSERT_TRUE(bytes.ok());
+  EXPECT_EQ(std::get<json>(bytes->payload), json::array({1, 2, 255}));
 }
 
 TEST(MessageCall, RefusesWhatIsNoCall) {
@@ -126,7 +136,7 @@ TEST(MessageCall, RefusesWhatIsNoCall) {
                            R"({"cmd":"a","callback":1})", R"({"cmd":"a","callback":-1,"error":2})",
                            R"({"cmd":"a","callback":1.5,"error":2})",
                            R"({"cmd":7,"callback":1,"error":2})"}) {
-    EXPECT_FALSE(parse_message_call(text).call.ok()) << text;
+    EXPECT_FALSE(parse_message_call(text).ok()) << text;
   }
 }
 

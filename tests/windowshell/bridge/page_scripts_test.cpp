@@ -34,7 +34,6 @@ class PageScripts : public ::testing::Test {
 
   void load(std::string_view pattern = kDirectPattern) {
     run(read_file(APPSHELL_SOURCE_DIR "/tests/windowshell/bridge/page_stubs.js"));
-    run(std::string(context::page_script("message_bridge")));
     run(std::string(context::page_script("shell_marker")));
     run(transport_script(kKey, "linux"));
     run(labels_script("main", "main"));
@@ -115,6 +114,36 @@ TEST_F(PageScripts, PageSettersNeverSeeTheKey) {
   EXPECT_EQ(eval_json("page.posted.length"), 1);
   EXPECT_EQ(eval_json("JSON.parse(page.posted[0]).invokeKey"), std::string(kKey));
   EXPECT_EQ(eval_json("page.leaked"), json::array());
+}
+
+// A document that replaces what the transport uses, after the start-up scripts ran:
+// every replacement records what it is given, and none of it may hold the key.
+TEST_F(PageScripts, GlobalsReplacedLaterLearnNothing) {
+  load();
+  run(R"(
+    page.seen = [];
+    const seen = (...args) => { for (const a of args) { try { page.seen.push(String(a)); } catch (e) {} } };
+    page.nativeLeft = typeof window.__APPSHELL_NATIVE__;
+    window.fetch = function (url, init) { seen(url, init && JSON.stringify(Object.entries(init.headers || {}))); return new Promise(() => {}); };
+    window.Headers = function (init) { seen(JSON.stringify(init)); };
+    Headers.prototype.set = Headers.prototype.append = function (n, v) { seen(n, v); };
+    const stringify = JSON.stringify;
+    JSON.stringify = function (v) { const t = stringify(v); seen(t); return t; };
+    Object.defineProperty = function (o, n, d) { seen(n, d && d.value); return o; };
+    String.prototype.slice = function () { seen(this); return ''; };
+    Promise.prototype.then = function (f, r) { seen('then'); return this; };
+    Reflect.apply = function (f, t, a) { seen(...a); return f.apply(t, a); };
+    for (const name of ['signal', 'referrer', 'mode', 'credentials', 'integrity', 'window'])
+      Object.defineProperty(Object.prototype, name, { get() { seen(stringify(this)); return undefined; }, configurable: true });
+    __APPSHELL_INTERNALS__.invoke('by_request', { n: 1 }, { headers: { 'X-A': 'b' } });
+    JSON.stringify = stringify;  // for reading the results
+  )");
+  // The request still went out through the fetch taken at start-up, with the key.
+  EXPECT_EQ(eval_json("page.requests.length"), 1);
+  EXPECT_EQ(eval_json("page.requests[0].headers['appshell-invoke-key']"), std::string(kKey));
+  EXPECT_EQ(eval_json("page.nativeLeft"), "undefined");
+  json seen = eval_json("page.seen");
+  for (const auto& text : seen) EXPECT_EQ(text.get<std::string>().find(kKey), std::string::npos) << text;
 }
 
 TEST_F(PageScripts, AnswersSettleTheirPromiseAndLeaveNoCallbacks) {

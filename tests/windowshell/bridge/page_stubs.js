@@ -7,7 +7,11 @@ var console = {
   error: function () { page.logs.push(['error', Array.prototype.join.call(arguments, ' ')]); },
   log: function () {},
 };
-window.webkit = { messageHandlers: { ipc: { postMessage: function (m) { page.posted.push(m); } } } };
+// The web process's channel of a top-level document.
+window.__APPSHELL_NATIVE__ = {
+  post: function (handler, text) { page.posted.push(handler === 'ipc' ? text : [handler, text]); },
+  stamp: function (text) { return text + '.proof'; },
+};
 // Ids come from page.randoms first (to force collisions), then from a counter.
 var nextRandom = 1000;
 window.crypto = {
@@ -27,20 +31,25 @@ class Headers {
   forEach(f) { this.map.forEach((v, k) => f(v, k)); }
 }
 window.Headers = Headers;
-// page.responses: {status, type, body} answered in order; {fail: true} rejects.
+// page.responses: {status, type, body} answered in order; {fail: true} rejects. As the
+// browser's own, it uses nothing that page code could replace later.
+const keysOf = Object.keys;
 window.fetch = function (url, init) {
   const body = init.body instanceof Uint8Array ? Array.from(init.body) : init.body;
   // No prototype, so that only the bridge's own code is under test.
   const headers = Object.create(null);
-  new Headers(init.headers).forEach((v, k) => { headers[k] = v; });
+  for (const k of keysOf(init.headers)) headers[k.toLowerCase()] = String(init.headers[k]);
   page.requests.push({ url: String(url), method: init.method, headers, body });
   const r = page.responses.shift() || { status: 200, type: 'application/json', body: 'null' };
   if (r.fail) return Promise.reject(new TypeError('Load failed'));
-  return Promise.resolve({
-    status: r.status,
-    headers: new Headers({ 'Content-Type': r.type }),
-    json: () => Promise.resolve(JSON.parse(r.body)),
-    text: () => Promise.resolve(r.body),
-    arrayBuffer: () => Promise.resolve(new Uint8Array(r.body).buffer),
-  });
+  return Promise.resolve(new Response(r));
 };
+class Response {
+  constructor(r) { this.r = r; }
+  get status() { return this.r.status; }
+  get headers() { return new Headers({ 'Content-Type': this.r.type }); }
+  json() { return Promise.resolve(JSON.parse(this.r.body)); }
+  text() { return Promise.resolve(this.r.body); }
+  arrayBuffer() { return Promise.resolve(new Uint8Array(this.r.body).buffer); }
+}
+window.Response = Response;

@@ -1,0 +1,14 @@
+// Put before every case's body by shell-probe.
+// The transport's requests are out of the page's reach, so the shell's probe lists
+// every call that reached it; a marker call closes each batch (calls arrive in the
+// order they were sent).
+let seenCalls = 0;
+async function sentCalls() {
+  const mark = Math.random();
+  await window.__APPSHELL_INTERNALS__.invoke("probe_echo", { mark });
+  const calls = await (await fetch("probe://localhost/calls")).json();
+  const batch = calls.slice(seenCalls);
+  seenCalls = calls.length;
+  const end = batch.findIndex(([cmd, args]) => cmd === "probe_echo" && args && args.mark === mark);
+  return batch.slice(0, end).map(([cmd, args]) => ({ cmd, args }));
+}
