@@ -1,6 +1,7 @@
 // The shell side of the start-up comparison: the real start-up (run_shell on the
 // compiled bundle) with one added module whose page script reports the main page's
-// DOMContentLoaded; prints "dcl" and ends there.
+// DOMContentLoaded through the bridge (one call, about as long as the bare program's
+// message); prints "dcl" and ends there.
 #include <cstdio>
 #include <unistd.h>
 
@@ -13,15 +14,13 @@ int main() {
     appshell::windowshell::Module module;
     module.name = "bench";
     module.page_script =
-        "document.addEventListener('DOMContentLoaded', () => window.webkit.messageHandlers.bench.postMessage('dcl'));";
+        "document.addEventListener('DOMContentLoaded', () => window.__APPSHELL_INTERNALS__.invoke('bench_dcl'));";
     builder.register_module(module);
   };
-  seam.before_setup = [](appshell::windowshell::App& app) {
-    app.register_message_handler("bench", [](appshell::windowshell::ScriptMessage&&) {
-      std::puts("dcl");
-      std::fflush(stdout);
-      _exit(0);
-    });
-  };
+  seam.test_commands["bench_dcl"] = {appshell::windowshell::RunOn::Inline, [](appshell::windowshell::Invocation) {
+                                       std::puts("dcl");
+                                       std::fflush(stdout);
+                                       _exit(0);
+                                     }};
   return appshell::shell::run_shell(appshell::context::compiled_asset_bundle(), &seam);
 }

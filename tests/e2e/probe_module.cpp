@@ -7,6 +7,7 @@
 #include <X11/Xutil.h>
 
 #include <chrono>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -15,6 +16,7 @@
 
 #include "windowshell/bridge/channel.h"
 #include "windowshell/bridge/page_bridge.h"
+#include "windowshell/run_key.h"
 #include "windowshell/command_table.h"
 #include "windowshell/gtk/testing_access.h"
 
@@ -194,6 +196,14 @@ windowshell::CommandTable probe_test_commands() {
   };
 }
 
+long resident_kib() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.starts_with("VmRSS:")) return std::atol(line.c_str() + 6);
+  return -1;
+}
+
 void register_probe_scheme(windowshell::App& app) {
   // Every call that reached the shell with the right key, as [name, arguments].
   struct Calls {
@@ -215,6 +225,10 @@ void register_probe_scheme(windowshell::App& app) {
       for (GtkWindow* w : toplevels()) list.push_back(describe(w, main_view));
       return responder.respond(answer(200, list));
     }
+    // The per-run key, for cases that hand it to a frame or a window on purpose.
+    if (path == "/key") return responder.respond(answer(200, json(windowshell::run_key_text(app.run_key()))));
+    // The shell's resident memory (this process, the UI side), in KiB.
+    if (path == "/rss") return responder.respond(answer(200, json(resident_kib())));
     if (path == "/calls") {
       std::lock_guard lock(calls->mutex);
       return responder.respond(answer(200, calls->list));
