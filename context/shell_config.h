@@ -31,6 +31,10 @@ struct ShellConfig {
   // The application icons of the bundle, relative paths used by the packaging step.
   std::vector<std::string> bundleIcons;
   std::string macosMinimumVersion;
+  // The bundle's copyright line and its one author, shown by the About item; neither
+  // is configured for this application.
+  std::optional<std::string> bundleCopyright;
+  std::optional<std::string> bundleAuthor;
   // Settings of the extension modules by module name, keys in insertion order:
   // {"updater": {"endpoints": [<https address>], "pubkey": <152 base64 characters>}}.
   nlohmann::ordered_json moduleSettings = nlohmann::ordered_json::object();

@@ -7,6 +7,7 @@
 
 #include "context/serve_app_request.h"
 #include "windowshell/builtin_modules.h"
+#include "windowshell/default_menu.h"
 #include "windowshell/startup_scripts.h"
 
 namespace appshell::windowshell {
@@ -177,6 +178,16 @@ std::shared_ptr<Webview> App::find_webview(const NativeWebview* native) {
 bool App::post_to_main(std::function<void()> job) { return backend_->post(std::move(job)); }
 
 void App::set_page_link(std::unique_ptr<PageLink> link) { page_link_ = std::move(link); }
+
+InstalledMenu App::installed_menu() const {
+  std::lock_guard lock(mutex_);
+  return installed_menu_;
+}
+
+void App::set_installed_menu(InstalledMenu menu) {
+  std::lock_guard lock(mutex_);
+  installed_menu_ = std::move(menu);
+}
 
 void App::emit_event(std::string_view event, const nlohmann::json& payload) {
   emit_event_to(EventTarget{}, event, payload);
@@ -362,6 +373,10 @@ Result<int> AppBuilder::run_app(context::ApplicationContext context, std::unique
     responder.respond(context::serve_app_request(*assets, request.url, origin));
   });
   if (page_bridge_.install) app.set_page_link(page_bridge_.install(app));
+  // The default menu: no menu of the program's own is ever set.
+  auto menu = build_default_menu(app);
+  if (!menu) return Error{"failed to build the default menu: " + menu.error()};
+  install_app_menu(app, std::move(menu).value());
   for (const Module& module : app.modules()) {
     if (module.start) module.start(app);
   }

@@ -32,6 +32,7 @@
 #include "context/application_context.h"
 #include "windowshell/backend.h"
 #include "windowshell/event_target.h"
+#include "windowshell/installed_menu.h"
 #include "windowshell/run_key.h"
 #include "windowshell/module.h"
 #include "windowshell/page_link.h"
@@ -145,6 +146,10 @@ class App : private BackendHost {
   PageLink* page_link() const { return page_link_.get(); }
   void set_page_link(std::unique_ptr<PageLink> link);
 
+  // The application's menu (any thread); install_app_menu sets it.
+  InstalledMenu installed_menu() const;
+  void set_installed_menu(InstalledMenu menu);
+
  private:
   void last_window_closed() override;
   std::shared_ptr<Webview> find_webview(const NativeWebview* native) override;
@@ -172,6 +177,7 @@ class App : private BackendHost {
   std::vector<PageLoadListener> page_load_listeners_;
   std::vector<ExitListener> exit_listeners_;
   bool exit_fired_ = false;
+  InstalledMenu installed_menu_;
   // Last, so that it goes first: the tasks still queued run while the rest of the
   // app is intact.
   TaskRuntime runtime_;

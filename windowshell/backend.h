@@ -11,6 +11,7 @@
 #include "context/application_context.h"
 #include "base/result.h"
 #include "windowshell/dialogs.h"
+#include "windowshell/menu_arrangement.h"
 #include "windowshell/geometry.h"
 #include "windowshell/scheme.h"
 #include "windowshell/window_builder.h"
@@ -135,6 +136,16 @@ class Backend {
   virtual void choose_save(const NativeWebview* parent, const SaveDialogRequest& request, SaveDialogDone done) = 0;
   virtual void show_message(const NativeWebview* parent, const MessageDialogRequest& request,
                             MessageDialogDone done) = 0;
+
+  // The application menu, as this platform arranges it; shown in the windows made
+  // after it. Its Quit runs `quit`, the app's exit path. Without an override the
+  // platform shows no menu.
+  virtual void install_app_menu(ArrangedMenu menu, std::function<void()> quit) {
+    (void)menu;
+    (void)quit;
+  }
+  // The name under which the system knows the running application; empty for none.
+  virtual std::string application_name() { return {}; }
 };
 
 }  // namespace appshell::windowshell

@@ -1,5 +1,6 @@
 #include "tests/e2e/probe_module.h"
 
+#include "tests/e2e/menu_probe.h"
 #include "tests/e2e/pagescripts_probe.h"
 
 #include <gdk/gdkx.h>
@@ -91,7 +92,6 @@ json describe(GtkWindow* window, GtkWidget* main_view) {
   if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window))) gdk_window_get_frame_extents(gdk, &frame);
   int width = 0, height = 0;
   gtk_window_get_size(window, &width, &height);
-  GtkWidget* child = gtk_bin_get_child(GTK_BIN(window));
   const char* title = gtk_window_get_title(window);
   return {{"id", id_of(window)},
           {"title", title ? title : ""},
@@ -101,7 +101,7 @@ json describe(GtkWindow* window, GtkWidget* main_view) {
           {"height", height},
           {"resizable", gtk_window_get_resizable(window) != FALSE},
           {"sizeLimits", size_limits(window)},
-          {"main", main_view && child == main_view}};
+          {"main", main_view && gtk_widget_get_toplevel(main_view) == GTK_WIDGET(window)}};
 }
 
 HttpResponse answer(int status, const json& body) {
@@ -234,6 +234,7 @@ void register_probe_scheme(windowshell::App& app) {
       return responder.respond(answer(200, calls->list));
     }
     if (answer_pagescripts_probe(path, query, responder)) return;
+    if (answer_menu_probe(app, path, query, responder)) return;
     if (path == "/resize" || path == "/move") {
       GtkWindow* window = find_window(query["id"]);
       if (!window) return responder.respond(answer(404, {{"error", "no such window"}}));

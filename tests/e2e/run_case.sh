@@ -21,11 +21,19 @@ if [ -f "$peer" ]; then
   peer_pid=$!
 fi
 
+# A case whose file has the line "// window manager: openbox" runs with openbox in its
+# X server (focus, minimize, maximize and closing as a desktop does them).
+launch=("$probe")
+if grep -q '^// window manager: openbox' "$case_file"; then
+  launch=(bash -c 'openbox --sm-disable >/dev/null 2>&1 & wm=$!
+    "$@"; rc=$?; kill "$wm" 2>/dev/null; wait "$wm" 2>/dev/null; exit $rc' with-openbox "$probe")
+fi
+
 # Parallel runs of xvfb-run -a can race for a display number: start the search at a
 # random number and try again when the server did not start.
 for attempt in 1 2 3; do
   xvfb-run -a -n $((RANDOM % 800 + 100)) -s "-screen 0 1920x1080x24" \
-    "$probe" --dist "$fixture" --script "$case_file" --timeout "${E2E_TIMEOUT:-60}" \
+    "${launch[@]}" --dist "$fixture" --script "$case_file" --timeout "${E2E_TIMEOUT:-60}" \
     >"$work/out" 2>"$work/err"
   rc=$?
   grep -q "Xvfb failed to start" "$work/err" || break

@@ -112,6 +112,14 @@ int main(int argc, char** argv) {
       finish(r, 2);
       return G_SOURCE_REMOVE;
     }, &run);
+    // What the menu cases that end the run read from the error stream.
+    app.on_window_event([](appshell::windowshell::Window& window, const appshell::windowshell::WindowEvent& event) {
+      if (std::holds_alternative<appshell::windowshell::WindowCloseRequested>(event))
+        std::fprintf(stderr, "shell-probe: window %s: close requested\n", window.label().c_str());
+      if (std::holds_alternative<appshell::windowshell::WindowDestroyed>(event))
+        std::fprintf(stderr, "shell-probe: window %s: destroyed\n", window.label().c_str());
+    });
+    app.on_exit([] { std::fprintf(stderr, "shell-probe: the exit listeners ran\n"); });
     app.on_page_load([&run](appshell::windowshell::Webview& webview, appshell::windowshell::PageLoad load,
                             const std::string&) {
       if (webview.label() != "main" || load != appshell::windowshell::PageLoad::Finished) return;

@@ -114,6 +114,10 @@ struct FakeLog {
   std::optional<std::vector<std::string>> open_answer;
   std::optional<std::string> save_answer;
   bool message_answer = false;
+  // The application menu the core installed, and the name the fake system reports.
+  std::vector<ArrangedMenu> menus;
+  std::function<void()> menu_quit;
+  std::string application_name;
 };
 
 class FakeBackend final : public Backend {
@@ -185,6 +189,12 @@ class FakeBackend final : public Backend {
     log_->dialogs.emplace_back(request);
     done(log_->message_answer);
   }
+
+  void install_app_menu(ArrangedMenu menu, std::function<void()> quit) override {
+    log_->menus.push_back(std::move(menu));
+    log_->menu_quit = std::move(quit);
+  }
+  std::string application_name() override { return log_->application_name; }
 
   BackendHost* host_ = nullptr;
 

@@ -115,6 +115,13 @@ class GtkBackend final : public Backend {
   void choose_save(const NativeWebview* parent, const SaveDialogRequest& request, SaveDialogDone done) override;
   void show_message(const NativeWebview* parent, const MessageDialogRequest& request, MessageDialogDone done) override;
 
+  void install_app_menu(ArrangedMenu menu, std::function<void()> quit) override;
+  std::string application_name() override;
+  // The installed application menu, or null; it lives as long as the backend.
+  const ArrangedMenu* app_menu() const { return app_menu_.get(); }
+  // The menu's Quit: the app's exit path.
+  void quit_app();
+
   WebKitWebContext* web_context() const { return context_; }
   BackendHost& host() { return *host_; }
   // While the loop runs: what web views report goes to the host.
@@ -153,7 +160,13 @@ class GtkBackend final : public Backend {
   std::deque<std::function<void()>> jobs_;
   GSource* jobs_source_ = nullptr;
   bool jobs_closed_ = false;
+  std::unique_ptr<ArrangedMenu> app_menu_;
+  std::function<void()> quit_app_;
 };
+
+// `view` under the application menu's bar, for `window`'s content; `view` itself
+// when no menu is installed (gtk_menu_bar.cpp).
+GtkWidget* with_menu_bar(GtkBackend& backend, GtkWindow* window, WebKitWebView* view);
 
 // A monitor as the shell reports it: its geometry in physical pixels.
 Monitor monitor_of(GdkMonitor* monitor);

@@ -102,7 +102,7 @@ GtkNativeWindow::GtkNativeWindow(GtkBackend& backend, const WindowOptions& windo
     gtk_window_set_icon(window, icon);
     g_object_unref(icon);
   }
-  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view));
+  gtk_container_add(GTK_CONTAINER(window_), with_menu_bar(backend_, window, view));
   g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(on_window_state), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);

@@ -1,0 +1,188 @@
+#include "tests/e2e/menu_probe.h"
+
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <vector>
+
+#include "windowshell/gtk/testing_access.h"
+
+namespace appshell::e2e {
+
+namespace {
+
+using nlohmann::json;
+
+HttpResponse answer(int status, const json& body) {
+  std::string text = body.dump();
+  return {status,
+          {{"Content-Type", "application/json"}, {"Access-Control-Allow-Origin", "*"}},
+          std::vector<std::uint8_t>(text.begin(), text.end())};
+}
+
+std::string decoded(const std::string& text) {
+  char* plain = g_uri_unescape_string(text.c_str(), nullptr);
+  std::string out = plain ? plain : "";
+  g_free(plain);
+  return out;
+}
+
+void find_menu_bar(GtkWidget* widget, GtkWidget** found) {
+  if (*found) return;
+  if (GTK_IS_MENU_BAR(widget)) {
+    *found = widget;
+    return;
+  }
+  if (GTK_IS_CONTAINER(widget)) {
+    gtk_container_foreach(GTK_CONTAINER(widget), [](GtkWidget* child, gpointer data) {
+      find_menu_bar(child, static_cast<GtkWidget**>(data));
+    }, found);
+  }
+}
+
+GtkWidget* main_menu_bar(windowshell::App& app) {
+  auto main = app.webview("main");
+  if (!main) return nullptr;
+  GtkWidget* view = GTK_WIDGET(windowshell::gtk::web_view_of(*main));
+  GtkWidget* top = view ? gtk_widget_get_toplevel(view) : nullptr;
+  GtkWidget* bar = nullptr;
+  if (top) find_menu_bar(top, &bar);
+  return bar;
+}
+
+std::vector<GtkWidget*> children(GtkWidget* shell) {
+  std::vector<GtkWidget*> out;
+  GList* list = gtk_container_get_children(GTK_CONTAINER(shell));
+  for (GList* item = list; item; item = item->next) out.push_back(GTK_WIDGET(item->data));
+  g_list_free(list);
+  return out;
+}
+
+std::string label_of(GtkWidget* item) {
+  const char* text = gtk_menu_item_get_label(GTK_MENU_ITEM(item));
+  return text ? text : "";
+}
+
+// The shortcut bound to the item's activation, as the bar shows it ("Ctrl+W").
+std::string shortcut_of(GtkWidget* item) {
+  std::string out;
+  GList* closures = gtk_widget_list_accel_closures(item);
+  for (GList* c = closures; c && out.empty(); c = c->next) {
+    auto* closure = static_cast<GClosure*>(c->data);
+    GtkAccelGroup* group = gtk_accel_group_from_accel_closure(closure);
+    GtkAccelKey* key = group ? gtk_accel_group_find(group, [](GtkAccelKey*, GClosure* found, gpointer wanted) {
+      return static_cast<gboolean>(found == wanted);
+    }, closure) : nullptr;
+    if (!key) continue;
+    char* text = gtk_accelerator_get_label(key->accel_key, key->accel_mods);
+    out = text;
+    g_free(text);
+  }
+  g_list_free(closures);
+  return out;
+}
+
+json describe_bar(GtkWidget* bar) {
+  json out = json::array();
+  for (GtkWidget* top : children(bar)) {
+    json items = json::array();
+    if (GtkWidget* menu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(top))) {
+      for (GtkWidget* item : children(menu)) {
+        if (GTK_IS_SEPARATOR_MENU_ITEM(item)) items.push_back("-");
+        else items.push_back(json::array({label_of(item), shortcut_of(item)}));
+      }
+    }
+    out.push_back({{"title", label_of(top)}, {"enabled", gtk_widget_get_sensitive(top) != FALSE}, {"items", items}});
+  }
+  return out;
+}
+
+GtkWidget* find_item(GtkWidget* bar, const std::string& submenu, const std::string& title) {
+  for (GtkWidget* top : children(bar)) {
+    if (label_of(top) != submenu) continue;
+    GtkWidget* menu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(top));
+    if (!menu) return nullptr;
+    for (GtkWidget* item : children(menu)) {
+      if (!GTK_IS_SEPARATOR_MENU_ITEM(item) && label_of(item) == title) return item;
+    }
+  }
+  return nullptr;
+}
+
+json about_dialogs() {
+  json out = json::array();
+  GList* list = gtk_window_list_toplevels();
+  for (GList* item = list; item; item = item->next) {
+    if (!GTK_IS_ABOUT_DIALOG(item->data) || !gtk_widget_get_visible(GTK_WIDGET(item->data))) continue;
+    auto* about = GTK_ABOUT_DIALOG(item->data);
+    auto text = [](const char* s) { return s ? json(s) : json(nullptr); };
+    out.push_back({{"name", text(gtk_about_dialog_get_program_name(about))},
+                   {"version", text(gtk_about_dialog_get_version(about))},
+                   {"copyright", text(gtk_about_dialog_get_copyright(about))},
+                   {"authors", gtk_about_dialog_get_authors(about) != nullptr}});
+  }
+  g_list_free(list);
+  return out;
+}
+
+struct XdotoolRun {
+  windowshell::SchemeResponder responder;
+};
+
+}  // namespace
+
+bool answer_menu_probe(windowshell::App& app, const std::string& path, const std::map<std::string, std::string>& query,
+                       windowshell::SchemeResponder& responder) {
+  auto value = [&](const char* key) {
+    auto it = query.find(key);
+    return it == query.end() ? std::string() : decoded(it->second);
+  };
+  if (path == "/menubar") {
+    GtkWidget* bar = main_menu_bar(app);
+    responder.respond(bar ? answer(200, describe_bar(bar)) : answer(404, {{"error", "no menu bar"}}));
+    return true;
+  }
+  if (path == "/menu-activate") {
+    GtkWidget* bar = main_menu_bar(app);
+    GtkWidget* item = bar ? find_item(bar, value("submenu"), value("item")) : nullptr;
+    if (!item) {
+      responder.respond(answer(404, {{"error", "no such menu item"}}));
+      return true;
+    }
+    // Answered first: the item may close the window that asked.
+    responder.respond(answer(200, {{"activated", value("item")}}));
+    gtk_menu_item_activate(GTK_MENU_ITEM(item));
+    return true;
+  }
+  if (path == "/about") {
+    responder.respond(answer(200, about_dialogs()));
+    return true;
+  }
+  if (path == "/xdotool") {
+    gchar** words = g_strsplit(value("args").c_str(), " ", -1);
+    std::vector<gchar*> argv{const_cast<gchar*>("xdotool")};
+    for (gchar** w = words; *w; ++w) argv.push_back(*w);
+    argv.push_back(nullptr);
+    GPid pid = 0;
+    GError* error = nullptr;
+    bool started = g_spawn_async(nullptr, argv.data(), nullptr,
+                                 GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr, nullptr, &pid,
+                                 &error);
+    g_strfreev(words);
+    if (!started) {
+      responder.respond(answer(500, {{"error", error ? error->message : "xdotool did not start"}}));
+      if (error) g_error_free(error);
+      return true;
+    }
+    auto* run = new XdotoolRun{std::move(responder)};
+    g_child_watch_add(pid, [](GPid child, gint status, gpointer data) {
+      std::unique_ptr<XdotoolRun> run(static_cast<XdotoolRun*>(data));
+      g_spawn_close_pid(child);
+      run->responder.respond(answer(200, {{"exited", g_spawn_check_wait_status(status, nullptr) != FALSE}}));
+    }, run);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace appshell::e2e
