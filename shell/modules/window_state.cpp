@@ -20,6 +20,25 @@ using windowshell::Window;
 
 bool has(std::uint32_t aspects, StateFlag flag) { return (aspects & flag) != 0; }
 
+// One state flag of a window: its aspect, the window's query and the record's field.
+struct FlagQuery {
+  StateFlag aspect;
+  Result<bool> (Window::*query)();
+  bool WindowRecord::*field;
+};
+
+// Takes each flag of `flags` that `aspects` has, in order, from the window into `record`.
+template <std::size_t N>
+Result<void> copy_flags(Window& window, WindowRecord& record, std::uint32_t aspects, const FlagQuery (&flags)[N]) {
+  for (const FlagQuery& flag : flags) {
+    if (!has(aspects, flag.aspect)) continue;
+    Result<bool> answer = (window.*flag.query)();
+    if (!answer) return Error{answer.error()};
+    record.*flag.field = *answer;
+  }
+  return {};
+}
+
 // A failed query counts as false.
 bool reports(Result<bool> answer) { return answer && *answer; }
 
@@ -65,20 +84,10 @@ Result<void> refresh_window_state(Window& window, WindowRecord& record, std::uin
     minimized = *answer;
   }
   if (has(aspects, kStateMaximized)) record.maximized = maximized;
-  struct Flag {
-    StateFlag aspect;
-    Result<bool> (Window::*query)();
-    bool WindowRecord::*field;
-  };
-  const Flag flags[] = {{kStateFullscreen, &Window::is_fullscreen, &WindowRecord::fullscreen},
-                        {kStateDecorations, &Window::is_decorated, &WindowRecord::decorated},
-                        {kStateVisible, &Window::is_visible, &WindowRecord::visible}};
-  for (const Flag& flag : flags) {
-    if (!has(aspects, flag.aspect)) continue;
-    Result<bool> answer = (window.*flag.query)();
-    if (!answer) return Error{answer.error()};
-    record.*flag.field = *answer;
-  }
+  const FlagQuery flags[] = {{kStateFullscreen, &Window::is_fullscreen, &WindowRecord::fullscreen},
+                             {kStateDecorations, &Window::is_decorated, &WindowRecord::decorated},
+                             {kStateVisible, &Window::is_visible, &WindowRecord::visible}};
+  if (Result<void> copied = copy_flags(window, record, aspects, flags); !copied) return copied;
   if (maximized || minimized) return {};
   if (size) {
     Result<PhysicalSize> inner = window.inner_size();
@@ -163,21 +172,11 @@ Result<void> WindowStates::restore(App& app, Window& window, std::uint32_t aspec
     built.x = outer->x;
     built.y = outer->y;
   }
-  struct Flag {
-    StateFlag aspect;
-    Result<bool> (Window::*query)();
-    bool WindowRecord::*field;
-  };
-  const Flag flags[] = {{kStateMaximized, &Window::is_maximized, &WindowRecord::maximized},
-                        {kStateVisible, &Window::is_visible, &WindowRecord::visible},
-                        {kStateDecorations, &Window::is_decorated, &WindowRecord::decorated},
-                        {kStateFullscreen, &Window::is_fullscreen, &WindowRecord::fullscreen}};
-  for (const Flag& flag : flags) {
-    if (!has(aspects, flag.aspect)) continue;
-    Result<bool> answer = (window.*flag.query)();
-    if (!answer) return Error{answer.error()};
-    built.*flag.field = *answer;
-  }
+  const FlagQuery flags[] = {{kStateMaximized, &Window::is_maximized, &WindowRecord::maximized},
+                             {kStateVisible, &Window::is_visible, &WindowRecord::visible},
+                             {kStateDecorations, &Window::is_decorated, &WindowRecord::decorated},
+                             {kStateFullscreen, &Window::is_fullscreen, &WindowRecord::fullscreen}};
+  if (Result<void> copied = copy_flags(window, built, aspects, flags); !copied) return copied;
   table_.insert_or_assign(window.label(), built);
   if (has(aspects, kStateVisible)) return show_and_focus(window);
   return {};
