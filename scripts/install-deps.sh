@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth minisign python3 curl
   xdg-utils
-  openbox xdotool
+  openbox xdotool wmctrl x11-utils
 )
 missing=()
 for p in "${packages[@]}"; do

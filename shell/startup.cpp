@@ -9,6 +9,7 @@
 #include "shell/setup_hook.h"
 #include "windowshell/bridge/page_bridge.h"
 #include "windowshell/platform_backend.h"
+#include "windowshell/stop_signals.h"
 
 namespace appshell::shell {
 
@@ -17,14 +18,13 @@ int run_shell(context::AssetBundle bundle, const StartupSeam* seam) {
   builder.set_page_bridge(windowshell::page_bridge_installer());
   register_extension_modules(builder, seam ? seam->opener : std::string());
   if (seam && seam->after_modules) seam->after_modules(builder);
-  windowshell::SetupHook hook = setup_hook;
-  if (seam && seam->before_setup) {
-    hook = [seam](windowshell::App& app) {
-      seam->before_setup(app);
-      return setup_hook(app);
-    };
-  }
-  builder.set_setup_hook(std::move(hook));
+  // Asked to stop, the shell ends through the exit event too (the window-state save);
+  // from the loop's first job on, as nothing is changed before that.
+  builder.set_setup_hook([seam](windowshell::App& app) {
+    windowshell::exit_on_stop_signals(app);
+    if (seam && seam->before_setup) seam->before_setup(app);
+    return setup_hook(app);
+  });
   builder.set_shell_commands(shell_commands(seam ? seam->test_commands : windowshell::CommandTable{}));
   // No menu is set: the window shell's default menu stays.
 

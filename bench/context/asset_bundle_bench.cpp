@@ -21,17 +21,11 @@
 #include "context/serve_app_request.h"
 #include "tools/bundle_builder.h"
 
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#include "bench/allocation_count.h"
+
 namespace {
-std::atomic<std::size_t> gAllocations{0};
+std::atomic<std::size_t>& gAllocations = appshell::bench::allocations;
 }
-void* operator new(std::size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "shell/modules/os.h"
 #include "shell/modules/process.h"
 #include "shell/modules/shell.h"
+#include "shell/modules/window_state.h"
 #include "windowshell/target_platform.h"
 
 namespace appshell::shell {
@@ -49,16 +50,6 @@ windowshell::Module shell_module(std::string opener) {
   return make_shell_module({std::move(opener), std::string(context::page_script("module_shell"))});
 }
 
-windowshell::Module window_state_module() {
-  windowshell::Module module = named("window-state");
-  // All six aspects, the file name, no window excluded or exempt from the restore.
-  module.settings = {{"stateFlags", kWindowStateAspects},
-                     {"filename", kWindowStateFile},
-                     {"denylist", nlohmann::json::array()},
-                     {"skipInitialState", nlohmann::json::array()}};
-  return module;
-}
-
 }  // namespace
 
 void register_extension_modules(windowshell::AppBuilder& builder, std::string opener) {
@@ -69,7 +60,7 @@ void register_extension_modules(windowshell::AppBuilder& builder, std::string op
   builder.register_module(named("updater"));
   builder.register_module(process_module());
   builder.register_module(shell_module(std::move(opener)));
-  builder.register_module(window_state_module());
+  builder.register_module(make_window_state_module({kWindowStateAspects, std::string(kWindowStateFile)}));
 }
 
 }  // namespace appshell::shell

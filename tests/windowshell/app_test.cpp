@@ -253,6 +253,36 @@ TEST(RunApp, WindowQueriesFromATaskRunOnTheMainThreadAndEventsReachNativeListene
   EXPECT_EQ(received, "http://localhost:8042/cb?code=1");
 }
 
+TEST(RunApp, EachLabelledWindowIsReportedOnceAndAnExitFromATaskFiresTheExitEventOnceOnTheMainThread) {
+  std::vector<std::string> created;
+  std::vector<bool> exits_on_main;
+  Module m = named("probe");
+  m.start = [&](App& app) {
+    app.on_window_created([&](Window& w) { created.push_back(w.label()); });
+    app.on_exit([&] { exits_on_main.push_back(app.on_main_thread()); });
+  };
+  auto out = run_with(
+      [&](App& app) -> Result<void> {
+        for (const char* label : {"main", "second"}) {
+          context::WindowEntry entry;
+          entry.label = label;
+          if (auto w = app.build_window(*window_builder_from_entry(entry)); !w) return Error{w.error()};
+        }
+        EXPECT_FALSE(app.build_window(*window_builder_from_entry(context::WindowEntry{})).ok());
+        // As the process module's exit does, from another thread, twice.
+        app.spawn_task([&app] {
+          app.exit(4);
+          app.exit(5);
+        });
+        return {};
+      },
+      {m});
+  ASSERT_TRUE(out.result.ok());
+  EXPECT_EQ(out.result.value(), 4);
+  EXPECT_EQ(created, (std::vector<std::string>{"main", "second"}));
+  EXPECT_EQ(exits_on_main, std::vector<bool>{true});
+}
+
 TEST(App, RunOnMainAfterTheLoopEndedIsAnErrorNotAHang) {
   auto log = std::make_shared<FakeLog>();
   App app(testing::one_window_context(), RunKey{}, {}, {}, std::make_unique<FakeBackend>(log));

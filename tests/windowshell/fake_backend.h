@@ -44,49 +44,50 @@ class FakeWebview final : public NativeWebview {
 
 class FakeWindow final : public NativeWindow {
  public:
-  explicit FakeWindow(const WindowOptions& s) : window_spec(s) { webview_.start_url = s.webview.url; }
+  explicit FakeWindow(const WindowOptions& s, WindowCallbacks notices = {})
+      : window_spec(s), notices_(std::move(notices)) {
+    webview_.start_url = s.webview.url;
+  }
   NativeWebview& webview() override { return webview_; }
-  Result<PhysicalPosition> outer_position() override { return position; }
-  Result<PhysicalSize> inner_size() override { return size; }
+  Result<PhysicalPosition> outer_position() override { return answer("outer_position", position); }
+  Result<PhysicalSize> inner_size() override { return answer("inner_size", size); }
   Result<PhysicalSize> outer_size() override { return size; }
   Result<double> scale_factor() override { return 1.0; }
   Result<std::string> title() override { return window_spec.builder.entry.title; }
-  Result<bool> is_fullscreen() override { return fullscreen; }
-  Result<bool> is_minimized() override { return false; }
-  Result<bool> is_maximized() override { return maximized; }
-  Result<bool> is_decorated() override { return true; }
-  Result<bool> is_resizable() override { return true; }
-  Result<bool> is_visible() override { return true; }
+  Result<bool> is_fullscreen() override { return answer("is_fullscreen", fullscreen); }
+  Result<bool> is_minimized() override { return answer("is_minimized", minimized); }
+  Result<bool> is_maximized() override { return answer("is_maximized", maximized); }
+  Result<bool> is_decorated() override { return answer("is_decorated", decorated); }
+  Result<bool> is_resizable() override { return answer("is_resizable", resizable); }
+  Result<bool> is_visible() override { return answer("is_visible", visible); }
   Result<bool> is_focused() override { return true; }
   Result<std::optional<Monitor>> current_monitor() override { return std::optional<Monitor>{}; }
   Result<void> set_title(const std::string&) override { return {}; }
-  Result<void> set_decorations(bool) override { return {}; }
+  Result<void> set_decorations(bool on) override { return apply("set_decorations", [&] { decorated = on; }); }
   Result<void> set_resizable(bool) override { return {}; }
   Result<void> set_position(PhysicalPosition p) override {
-    position = p;
-    return {};
+    return apply("set_position", [&] {
+      position = p;
+      if (notify_from_setters && notices_.moved) notices_.moved(p);
+    });
   }
   Result<void> set_size(PhysicalSize s) override {
-    size = s;
-    return {};
+    return apply("set_size", [&] {
+      size = s;
+      if (notify_from_setters && notices_.resized) notices_.resized(s);
+    });
   }
-  Result<void> maximize() override {
-    maximized = true;
-    return {};
-  }
+  Result<void> maximize() override { return apply("maximize", [&] { maximized = true; }); }
   Result<void> unmaximize() override {
     maximized = false;
     return {};
   }
   Result<void> minimize() override { return {}; }
   Result<void> unminimize() override { return {}; }
-  Result<void> set_fullscreen(bool on) override {
-    fullscreen = on;
-    return {};
-  }
-  Result<void> show() override { return {}; }
+  Result<void> set_fullscreen(bool on) override { return apply("set_fullscreen", [&] { fullscreen = on; }); }
+  Result<void> show() override { return apply("show", [&] { visible = true; }); }
   Result<void> hide() override { return {}; }
-  Result<void> set_focus() override { return {}; }
+  Result<void> set_focus() override { return apply("set_focus", [] {}); }
   Result<void> close() override { return {}; }
 
   WindowOptions window_spec;
@@ -94,9 +95,32 @@ class FakeWindow final : public NativeWindow {
   PhysicalSize size{800, 600};
   bool maximized = false;
   bool fullscreen = false;
+  bool minimized = false;
+  bool decorated = true;
+  bool resizable = true;
+  bool visible = true;
+  // The names of the setters that ran, in order; the query or setter named `failing` fails.
+  std::vector<std::string> calls;
+  std::string failing;
+  // Report position and size changes from inside the setters, as some toolkits do.
+  bool notify_from_setters = false;
 
  private:
+  template <typename T>
+  Result<T> answer(const char* name, T value) {
+    if (failing == name) return Error{std::string(name) + " failed"};
+    return value;
+  }
+  template <typename F>
+  Result<void> apply(const char* name, F change) {
+    if (failing == name) return Error{std::string(name) + " failed"};
+    calls.push_back(name);
+    change();
+    return {};
+  }
+
   FakeWebview webview_;
+  WindowCallbacks notices_;
 };
 
 // What the fake backend saw; shared so that tests can read it after the App is gone.
@@ -118,6 +142,11 @@ struct FakeLog {
   std::vector<ArrangedMenu> menus;
   std::function<void()> menu_quit;
   std::string application_name;
+  std::vector<Monitor> monitors;
+  // Set: a new window's inner size is its entry's logical size times this scale.
+  std::optional<double> entry_scale;
+  std::string failing;  // given to every new window as its `failing`
+  std::vector<FakeWindow*> natives;  // every window made, in order (owned by the core)
 };
 
 class FakeBackend final : public Backend {
@@ -137,10 +166,18 @@ class FakeBackend final : public Backend {
   Result<std::unique_ptr<NativeWindow>> create_window(const WindowOptions& window_spec, WindowCallbacks callbacks) override {
     if (log_->fail_create) return Error{"cannot create the window"};
     log_->windows.push_back(window_spec);
-    log_->callbacks.push_back(std::move(callbacks));
-    return std::unique_ptr<NativeWindow>(std::make_unique<FakeWindow>(window_spec));
+    log_->callbacks.push_back(callbacks);
+    auto window = std::make_unique<FakeWindow>(window_spec, std::move(callbacks));
+    window->failing = log_->failing;
+    if (log_->entry_scale) {
+      const context::WindowEntry& entry = window_spec.builder.entry;
+      window->size = {static_cast<std::uint32_t>(entry.width * *log_->entry_scale),
+                      static_cast<std::uint32_t>(entry.height * *log_->entry_scale)};
+    }
+    log_->natives.push_back(window.get());
+    return std::unique_ptr<NativeWindow>(std::move(window));
   }
-  std::vector<Monitor> monitors() override { return {}; }
+  std::vector<Monitor> monitors() override { return log_->monitors; }
   Result<int> run(std::function<void()> ready) override {
     post([this, ready = std::move(ready)] {
       ++log_->ready_calls;

@@ -79,6 +79,8 @@ class GtkNativeWindow final : public NativeWindow {
 
  private:
   static gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer self);
+  static gboolean on_property(GtkWidget*, GdkEventProperty* event, gpointer self);
+  static gboolean report_settled(gpointer self);
   static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
@@ -86,6 +88,7 @@ class GtkNativeWindow final : public NativeWindow {
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer self);
 
   double scale() const;
+  void settle_later();
 
   GtkBackend& backend_;
   GtkWidget* window_ = nullptr;
@@ -96,6 +99,7 @@ class GtkNativeWindow final : public NativeWindow {
   PhysicalPosition last_position_{};
   PhysicalSize last_size_{};
   bool configured_ = false;
+  guint settle_source_ = 0;  // the pending report of position and size
   bool destroyed_ = false;
 };
 

@@ -104,6 +104,7 @@ GtkNativeWindow::GtkNativeWindow(GtkBackend& backend, const WindowOptions& windo
   }
   gtk_container_add(GTK_CONTAINER(window_), with_menu_bar(backend_, window, view));
   g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
+  g_signal_connect(window_, "property-notify-event", G_CALLBACK(on_property), this);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(on_window_state), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
@@ -120,6 +121,7 @@ GtkNativeWindow::GtkNativeWindow(GtkBackend& backend, const WindowOptions& windo
 }
 
 GtkNativeWindow::~GtkNativeWindow() {
+  if (settle_source_ != 0) g_source_remove(settle_source_);
   if (!destroyed_ && window_) {
     g_signal_handlers_disconnect_by_data(window_, this);
     g_signal_handlers_disconnect_by_data(webview_.view(), this);
@@ -130,8 +132,31 @@ GtkNativeWindow::~GtkNativeWindow() {
   if (content_manager_) g_object_unref(content_manager_);
 }
 
+// The window manager sends the new place before it updates the frame's extents (a
+// maximize takes the border away): read at once, the frame origin would be one that
+// the frame never had. So every configure or property change re-arms a short timer,
+// and the position and size are read and reported once things have settled.
+constexpr guint kSettleMs = 40;
+
 gboolean GtkNativeWindow::on_configure(GtkWidget*, GdkEventConfigure*, gpointer data) {
+  static_cast<GtkNativeWindow*>(data)->settle_later();
+  return FALSE;
+}
+
+gboolean GtkNativeWindow::on_property(GtkWidget*, GdkEventProperty*, gpointer data) {
   auto* self = static_cast<GtkNativeWindow*>(data);
+  if (self->settle_source_ != 0) self->settle_later();
+  return FALSE;
+}
+
+void GtkNativeWindow::settle_later() {
+  if (settle_source_ != 0) g_source_remove(settle_source_);
+  settle_source_ = g_timeout_add(kSettleMs, report_settled, this);
+}
+
+gboolean GtkNativeWindow::report_settled(gpointer data) {
+  auto* self = static_cast<GtkNativeWindow*>(data);
+  self->settle_source_ = 0;
   auto position = self->outer_position();
   auto size = self->inner_size();
   if (position && (!self->configured_ || !(*position == self->last_position_))) {
@@ -143,7 +168,7 @@ gboolean GtkNativeWindow::on_configure(GtkWidget*, GdkEventConfigure*, gpointer 
     if (self->configured_ && self->callbacks_.resized) self->callbacks_.resized(*size);
   }
   self->configured_ = true;
-  return FALSE;
+  return G_SOURCE_REMOVE;
 }
 
 gboolean GtkNativeWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
@@ -161,6 +186,10 @@ void GtkNativeWindow::on_destroy(GtkWidget*, gpointer data) {
   auto* self = static_cast<GtkNativeWindow*>(data);
   if (self->destroyed_) return;
   self->destroyed_ = true;
+  if (self->settle_source_ != 0) {
+    g_source_remove(self->settle_source_);
+    self->settle_source_ = 0;
+  }
   GtkBackend& backend = self->backend_;
   backend.remove_native_webview(self->webview_.view());
   // The core releases this object on a later turn of the loop, not inside this notice.
