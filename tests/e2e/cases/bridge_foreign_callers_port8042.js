@@ -71,7 +71,8 @@ const result = {};
 // A window the local page opened, of the shell's own origin: it runs the start-up
 // scripts (WebKit gives it the opener's), and still nothing it sends is carried out.
 const popup = window.open("appshell://localhost/frame.html", "_blank");
-await waitFor(() => popup.document && popup.document.readyState === "complete" && popup.__APPSHELL_INTERNALS__);
+// Its first document is the empty one a new window starts with; wait for the page.
+await waitFor(() => popup.location.pathname === "/frame.html" && popup.document.readyState === "complete" && popup.__APPSHELL_INTERNALS__);
 const pb = popup.__APPSHELL_INTERNALS__;
 result.localPopup = {
   bridge: typeof pb,

@@ -11,7 +11,8 @@ async function waitFor(condition, ms = 10000) {
 }
 const residentKib = async () => (await fetch("probe://localhost/rss")).json();
 const popup = window.open("appshell://localhost/frame.html", "_blank");
-await waitFor(() => popup.document && popup.document.readyState === "complete");
+// Its first document is the empty one a new window starts with; wait for the page.
+await waitFor(() => popup.location.pathname === "/frame.html" && popup.document.readyState === "complete");
 const before = await residentKib();
 
 const body = new Uint8Array(1 << 20);
