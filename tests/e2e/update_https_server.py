@@ -6,7 +6,7 @@
 # public key, and the CA (not with --untrusted). The page picks a scenario with the
 # check's `target` word. It stops on a request under /done/, after the first failed
 # handshake with --untrusted, or after 90 s; it exits 1 when a request broke a rule.
-import http.server, json, os, ssl, subprocess, sys, threading, time
+import http.server, json, os, socket, ssl, subprocess, sys, threading
 
 work = sys.argv[1]
 endpoints = int(sys.argv[sys.argv.index("--endpoints") + 1]) if "--endpoints" in sys.argv else 2
@@ -92,6 +92,9 @@ class Server(http.server.ThreadingHTTPServer):
 
     def get_request(self):
         sock, address = super().get_request()
+        # Headers and body leave in separate writes: without this, Nagle's rule and the
+        # client's delayed acknowledgement hold each answer back for tens of milliseconds.
+        sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         try:
             sock.do_handshake()
         except (ssl.SSLError, OSError):
