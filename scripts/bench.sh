@@ -32,6 +32,7 @@ plain=(bench-context-asset_bundle_bench bench-context-check_grant_bench bench-co
 # Both open web views, so they run under their own X server; the start-up one also
 # needs -noreset, as it connects a new client as soon as the previous one has left.
 bridge=bench-bridge-round_trip_bench
+updater=bench-shell-updater_check_bench
 startup=bench-windowshell-startup_bench
 
 "$root/scripts/install-deps.sh"
@@ -39,7 +40,7 @@ export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 log=$build_dir/bench-build.log
 # BUILD_BENCHMARKS is unknown to older checkouts, which build the benchmarks anyway.
 if ! { cmake -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCHMARKS=ON &&
-       cmake --build "$build_dir" --target "${plain[@]}" "$bridge" "$startup"; } >"$log" 2>&1; then
+       cmake --build "$build_dir" --target "${plain[@]}" "$bridge" "$updater" "$startup"; } >"$log" 2>&1; then
   tail -n 40 "$log" >&2
   echo "bench: the build failed; its log: $log" >&2
   exit 1
@@ -70,9 +71,10 @@ run() {
 
 for name in "${plain[@]}"; do run "$name"; done
 run "$bridge" xvfb-run -a -s "-screen 0 1920x1080x24"
+run "$updater" xvfb-run -a -s "-screen 0 1920x1080x24"
 run "$startup" xvfb-run -a -s "-screen 0 1920x1080x24 -noreset"
 
-python3 - "$results" "${plain[@]}" "$bridge" "$startup" <<'EOF'
+python3 - "$results" "${plain[@]}" "$bridge" "$updater" "$startup" <<'EOF'
 import json, sys
 
 folder, names = sys.argv[1], sys.argv[2:]

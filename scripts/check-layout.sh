@@ -15,6 +15,8 @@ allowed=(
   tests/windowshell/bridge/page_scripts_test.cpp  # runs the page scripts in a bare JavaScriptCore
   bench/windowshell/startup_bare.cpp              # the bare WebKitGTK program start-up is compared with
   bench/windowshell/bridge/round_trip_bench.cpp   # the bare WebKitGTK page round trips are compared with
+  bench/shell/modules/updater_check_bench.cpp     # drives the page's checks in the web view
+  bench/page_run.h                                # runs timed scripts in a benchmark's web view
 )
 toolkit_include='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"](gtk|gdk|gdk-pixbuf|webkit|webkit2|JavaScriptCore|jsc|libsoup|glib|gio|gobject|cairo|pango|atk|X11)[/.-]'
 

@@ -9,7 +9,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev
   libcurl4-openssl-dev libsodium-dev libarchive-dev libbrotli-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth minisign python3 curl
+  xvfb xauth minisign python3 curl openssl
   xdg-utils
   openbox xdotool wmctrl x11-utils
 )

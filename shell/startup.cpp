@@ -16,7 +16,7 @@ namespace appshell::shell {
 int run_shell(context::AssetBundle bundle, const StartupSeam* seam) {
   windowshell::AppBuilder builder = windowshell::AppBuilder::with_defaults();
   builder.set_page_bridge(windowshell::page_bridge_installer());
-  register_extension_modules(builder, seam ? seam->opener : std::string());
+  register_extension_modules(builder, seam ? seam->opener : std::string(), seam ? seam->updater : UpdaterOptions{});
   if (seam && seam->after_modules) seam->after_modules(builder);
   // Asked to stop, the shell ends through the exit event too (the window-state save);
   // from the loop's first job on, as nothing is changed before that.

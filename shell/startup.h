@@ -6,6 +6,7 @@
 #include <string>
 
 #include "context/asset_bundle.h"
+#include "shell/modules/updater.h"
 #include "windowshell/app.h"
 
 namespace appshell::shell {
@@ -22,6 +23,8 @@ struct StartupSeam {
   // The program the shell module hands addresses to, in place of the system's
   // opener; empty: the system's.
   std::string opener;
+  // The updater's settings and extra CA (shell-probe's --update-* flags).
+  UpdaterOptions updater;
 };
 
 // Runs the shell on the calling (main) thread; answers the exit code of the loop.

@@ -32,13 +32,14 @@ using InvokeArgs = std::variant<nlohmann::json, Bytes>;
 struct CallOutcome {
   enum class Kind { Resolve, Reject };
   Kind kind = Kind::Resolve;
-  // Resolve: JSON, text or raw bytes. Reject: JSON or text (a text rejects with
-  // that string as the error value).
-  std::variant<nlohmann::json, std::string, Bytes> value;
+  // Resolve: JSON, text, raw bytes or JSON whose object keys keep their order.
+  // Reject: JSON or text (a text rejects with that string as the error value).
+  std::variant<nlohmann::json, std::string, Bytes, nlohmann::ordered_json> value;
 
   static CallOutcome resolve(nlohmann::json v) { return {Kind::Resolve, std::move(v)}; }
   static CallOutcome resolve_text(std::string v) { return {Kind::Resolve, std::move(v)}; }
   static CallOutcome resolve_bytes(Bytes v) { return {Kind::Resolve, std::move(v)}; }
+  static CallOutcome resolve_ordered(nlohmann::ordered_json v) { return {Kind::Resolve, std::move(v)}; }
   static CallOutcome reject(nlohmann::json v) { return {Kind::Reject, std::move(v)}; }
   static CallOutcome reject_text(std::string v) { return {Kind::Reject, std::move(v)}; }
 };
@@ -61,6 +62,7 @@ class CallHandle {
   void resolve(nlohmann::json value) { settle(CallOutcome::resolve(std::move(value))); }
   void resolve_text(std::string value) { settle(CallOutcome::resolve_text(std::move(value))); }
   void resolve_bytes(Bytes value) { settle(CallOutcome::resolve_bytes(std::move(value))); }
+  void resolve_ordered(nlohmann::ordered_json value) { settle(CallOutcome::resolve_ordered(std::move(value))); }
   void reject(nlohmann::json value) { settle(CallOutcome::reject(std::move(value))); }
   void reject_text(std::string value) { settle(CallOutcome::reject_text(std::move(value))); }
 

@@ -32,6 +32,10 @@ constexpr TargetPlatform kMacos{
     .opener = "/usr/bin/open",
     .support_env = "",
     .support_home_relative = "Library/Application Support",
+    .update_os = "darwin",
+    .update_bundle_type = "app",
+    .bundle_marker = "Contents/MacOS",
+    .bundle_levels_up = 2,
 };
 
 constexpr TargetPlatform kLinux{
@@ -44,6 +48,10 @@ constexpr TargetPlatform kLinux{
     .opener = "xdg-open",
     .support_env = "XDG_DATA_HOME",
     .support_home_relative = ".local/share",
+    .update_os = "linux",
+    .update_bundle_type = "app",
+    .bundle_marker = "",
+    .bundle_levels_up = 0,
 };
 
 }  // namespace
@@ -67,6 +75,21 @@ std::optional<std::filesystem::path> application_support_folder(const TargetPlat
   const char* home = std::getenv("HOME");
   if (!home || !*home) return std::nullopt;
   return std::filesystem::path(home) / platform.support_home_relative;
+}
+
+std::optional<std::filesystem::path> installed_bundle_path(const std::filesystem::path& executable,
+                                                           const TargetPlatform& platform) {
+  if (!executable.has_relative_path() || !executable.has_parent_path()) return std::nullopt;
+  std::filesystem::path folder = executable.parent_path();
+  if (folder.empty()) return std::nullopt;
+  if (platform.bundle_marker.empty() || folder.native().find(platform.bundle_marker) == std::string::npos)
+    return folder;
+  for (unsigned i = 0; i < platform.bundle_levels_up; ++i) {
+    if (!folder.has_relative_path()) return std::nullopt;  // the root has no folder above it
+    folder = folder.parent_path();
+  }
+  if (folder.empty()) return std::nullopt;
+  return folder;
 }
 
 }  // namespace appshell::windowshell

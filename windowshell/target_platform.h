@@ -20,6 +20,13 @@ struct TargetPlatform {
   // else $HOME followed by support_home_relative.
   std::string_view support_env;  // empty: no variable is consulted
   std::string_view support_home_relative;
+  // The updater's words for this build in release addresses and manifest keys.
+  std::string_view update_os;
+  std::string_view update_bundle_type;
+  // The installed bundle: the executable's folder, or, when that folder's path contains
+  // bundle_marker, the folder bundle_levels_up above it.
+  std::string_view bundle_marker;  // empty: the executable's folder itself
+  unsigned bundle_levels_up = 0;
 };
 
 const TargetPlatform& macos_platform();
@@ -30,5 +37,10 @@ const TargetPlatform& target_platform();
 
 // The user's application-support folder by `platform`'s rule; none without a home folder.
 std::optional<std::filesystem::path> application_support_folder(const TargetPlatform& platform);
+
+// The installed bundle of the executable at `executable` by `platform`'s rule; none when
+// the executable has no folder or the marked folder has too few ancestors.
+std::optional<std::filesystem::path> installed_bundle_path(const std::filesystem::path& executable,
+                                                           const TargetPlatform& platform);
 
 }  // namespace appshell::windowshell

@@ -10,17 +10,12 @@
 #include "shell/modules/os.h"
 #include "shell/modules/process.h"
 #include "shell/modules/shell.h"
+#include "shell/modules/updater.h"
 #include "shell/modules/window_state.h"
 #include "windowshell/target_platform.h"
 
 namespace appshell::shell {
 namespace {
-
-windowshell::Module named(std::string name) {
-  windowshell::Module module;
-  module.name = std::move(name);
-  return module;
-}
 
 windowshell::Module dialog_module() {
   return make_dialog_module({std::string(context::page_script("module_dialog"))});
@@ -52,12 +47,12 @@ windowshell::Module shell_module(std::string opener) {
 
 }  // namespace
 
-void register_extension_modules(windowshell::AppBuilder& builder, std::string opener) {
+void register_extension_modules(windowshell::AppBuilder& builder, std::string opener, UpdaterOptions updater) {
   builder.register_module(make_oauth_module());
   builder.register_module(make_fs_module());
   builder.register_module(dialog_module());
   builder.register_module(os_module());
-  builder.register_module(named("updater"));
+  builder.register_module(make_updater_module(std::move(updater)));
   builder.register_module(process_module());
   builder.register_module(shell_module(std::move(opener)));
   builder.register_module(make_window_state_module({kWindowStateAspects, std::string(kWindowStateFile)}));

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "shell/modules/updater.h"
 #include "windowshell/app.h"
 
 namespace appshell::shell {
@@ -14,7 +15,9 @@ namespace appshell::shell {
 inline constexpr std::uint32_t kWindowStateAspects = 63;
 inline constexpr std::string_view kWindowStateFile = ".window-state.json";
 
-// A non-empty `opener` replaces the system's opener of the shell module.
-void register_extension_modules(windowshell::AppBuilder& builder, std::string opener = {});
+// A non-empty `opener` replaces the system's opener of the shell module; `updater` holds
+// the updater's test-only options (none in the shipped program).
+void register_extension_modules(windowshell::AppBuilder& builder, std::string opener = {},
+                                UpdaterOptions updater = {});
 
 }  // namespace appshell::shell

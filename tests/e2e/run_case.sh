@@ -21,6 +21,23 @@ if [ -f "$peer" ]; then
   peer_pid=$!
 fi
 
+# A case whose file has the line "// probe args: from peer" starts the shell with the
+# extra flags its peer writes, one a line, into WORK/probe.args (a port the system chose).
+extra_args=()
+if grep -q '^// probe args: from peer' "$case_file"; then
+  for _ in $(seq 1 300); do
+    [ -f "$work/probe.args" ] && break
+    sleep 0.1
+  done
+  if [ ! -f "$work/probe.args" ]; then
+    echo "the peer wrote no probe.args:" >&2
+    cat "$work/peer.out" >&2
+    [ -z "$peer_pid" ] || kill "$peer_pid" 2>/dev/null
+    exit 1
+  fi
+  mapfile -t extra_args <"$work/probe.args"
+fi
+
 # A case whose file has the line "// window manager: openbox" runs with openbox in its
 # X server (focus, minimize, maximize and closing as a desktop does them).
 launch=("$probe")
@@ -33,7 +50,7 @@ fi
 # random number and try again when the server did not start.
 for attempt in 1 2 3; do
   xvfb-run -a -n $((RANDOM % 800 + 100)) -s "-screen 0 1920x1080x24" \
-    "${launch[@]}" --dist "$fixture" --script "$case_file" --timeout "${E2E_TIMEOUT:-60}" \
+    "${launch[@]}" --dist "$fixture" --script "$case_file" --timeout "${E2E_TIMEOUT:-60}" ${extra_args[@]+"${extra_args[@]}"} \
     >"$work/out" 2>"$work/err"
   rc=$?
   grep -q "Xvfb failed to start" "$work/err" || break

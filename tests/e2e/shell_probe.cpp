@@ -1,10 +1,13 @@
 // shell-probe --dist DIR --script FILE [--timeout SECONDS]
+//             [--update-endpoint URL]... [--update-pubkey TEXT] [--update-ca FILE]
 //
 // Starts the real shell as the executable does (same modules, context and main
 // window) on a bundle built from DIR at run time, waits for the main page's load,
 // runs prelude.js and FILE in the main page as the body of one async function and prints the
 // resolved value as JSON on stdout (exit 0). A rejection prints its text on stderr
-// (exit 1); no answer within the time limit exits 2.
+// (exit 1); no answer within the time limit exits 2. The --update-* flags build the
+// updater with these endpoints and key in place of the compiled ones, trusting FILE's
+// CA besides the system's store.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -14,6 +17,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "shell/startup.h"
 #include "tests/e2e/pagescripts_probe.h"
@@ -84,12 +88,21 @@ int main(int argc, char** argv) {
   const char* dist = nullptr;
   const char* script = nullptr;
   ProbeRun run;
+  appshell::shell::StartupSeam seam;
+  std::vector<std::string> update_endpoints;
+  const char* update_pubkey = nullptr;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string flag = argv[i];
     if (flag == "--dist") dist = argv[i + 1];
     else if (flag == "--script") script = argv[i + 1];
     else if (flag == "--timeout") run.timeout_seconds = std::atoi(argv[i + 1]);
+    else if (flag == "--update-endpoint") update_endpoints.push_back(argv[i + 1]);
+    else if (flag == "--update-pubkey") update_pubkey = argv[i + 1];
+    else if (flag == "--update-ca") seam.updater.extra_ca_file = argv[i + 1];
   }
+  if (!update_endpoints.empty() || update_pubkey)
+    seam.updater.settings = nlohmann::ordered_json{{"endpoints", update_endpoints},
+                                                   {"pubkey", update_pubkey ? update_pubkey : ""}};
   if (!dist || !script || run.timeout_seconds <= 0) {
     std::fprintf(stderr, "usage: shell-probe --dist DIR --script FILE [--timeout SECONDS]\n");
     return 3;
@@ -97,7 +110,6 @@ int main(int argc, char** argv) {
   run.script = read_file(APPSHELL_E2E_PRELUDE) + read_file(script);
   appshell::tools::BuiltBundle bundle = appshell::tools::build_bundle_from_folder(dist);
 
-  appshell::shell::StartupSeam seam;
   seam.opener = appshell::e2e::install_recording_opener();
   seam.after_modules = [](appshell::windowshell::AppBuilder& builder) {
     builder.register_module(appshell::e2e::probe_module());

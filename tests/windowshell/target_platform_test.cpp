@@ -21,6 +21,45 @@ TEST(TargetPlatform, MacosEntryHoldsTheMacosFacts) {
   EXPECT_EQ(mac.support_home_relative, "Library/Application Support");
 }
 
+TEST(TargetPlatform, UpdaterWordsAndBundleRuleAreData) {
+  EXPECT_EQ(macos_platform().update_os, "darwin");
+  EXPECT_EQ(macos_platform().update_bundle_type, "app");
+  EXPECT_EQ(macos_platform().bundle_marker, "Contents/MacOS");
+  EXPECT_EQ(macos_platform().bundle_levels_up, 2u);
+  EXPECT_EQ(linux_platform().update_os, "linux");
+  EXPECT_EQ(linux_platform().update_bundle_type, "app");
+  EXPECT_EQ(linux_platform().bundle_marker, "");
+}
+
+TEST(TargetPlatform, InstalledBundleFollowsThePlatformRule) {
+  struct Case {
+    const TargetPlatform* platform;
+    const char* executable;
+    std::optional<std::string> bundle;
+  };
+  const Case cases[] = {
+      {&macos_platform(), "/Applications/Velm.app/Contents/MacOS/velm-app", "/Applications/Velm.app"},
+      {&macos_platform(), "/Contents/MacOS/velm-app", "/"},
+      {&macos_platform(), "Contents/MacOS/velm-app", std::nullopt},
+      {&macos_platform(), "/opt/velm/velm-app", "/opt/velm"},
+      {&macos_platform(), "velm-app", std::nullopt},
+      {&linux_platform(), "/opt/velm/Contents/MacOS/velm-app", "/opt/velm/Contents/MacOS"},
+      {&linux_platform(), "/usr/bin/velm-app", "/usr/bin"},
+      {&linux_platform(), "/velm-app", "/"},
+      {&linux_platform(), "velm-app", std::nullopt},
+      {&linux_platform(), "", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::optional<std::filesystem::path> bundle = installed_bundle_path(c.executable, *c.platform);
+    if (c.bundle) {
+      ASSERT_TRUE(bundle.has_value()) << c.executable;
+      EXPECT_EQ(bundle->string(), *c.bundle) << c.executable;
+    } else {
+      EXPECT_FALSE(bundle.has_value()) << c.executable << " gave " << bundle->string();
+    }
+  }
+}
+
 TEST(TargetPlatform, LinuxEntryHoldsLinuxOwnFacts) {
   const TargetPlatform& lin = linux_platform();
   EXPECT_EQ(lin.os_type, "linux");

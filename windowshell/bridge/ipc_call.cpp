@@ -1,6 +1,7 @@
 #include "windowshell/bridge/ipc_call.h"
 
 #include <charconv>
+#include <optional>
 
 #include "base/ascii.h"
 #include "base/json_integer.h"
@@ -132,14 +133,25 @@ std::string json_text(const nlohmann::json& value) {
   return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+namespace {
+
+// The JSON text of a JSON answer, in either key order; none for text and bytes.
+std::optional<std::string> json_answer(const CallOutcome& outcome) {
+  if (auto* json = std::get_if<nlohmann::json>(&outcome.value)) return json_text(*json);
+  if (auto* ordered = std::get_if<nlohmann::ordered_json>(&outcome.value))
+    return ordered->dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  return std::nullopt;
+}
+
+}  // namespace
+
 HttpResponse encode_scheme_answer(CallOutcome outcome) {
   HttpResponse out;
   out.status = outcome.kind == CallOutcome::Kind::Resolve ? 200 : 400;
   std::string type;
-  if (auto* json = std::get_if<nlohmann::json>(&outcome.value)) {
+  if (std::optional<std::string> text = json_answer(outcome)) {
     type = "application/json";
-    std::string text = json_text(*json);
-    out.body.assign(text.begin(), text.end());
+    out.body.assign(text->begin(), text->end());
   } else if (auto* text = std::get_if<std::string>(&outcome.value)) {
     type = "text/plain";
     out.body.assign(text->begin(), text->end());
@@ -156,7 +168,7 @@ HttpResponse malformed_call_answer(std::string_view reason) {
 }
 
 std::string script_value(const CallOutcome& outcome) {
-  if (auto* json = std::get_if<nlohmann::json>(&outcome.value)) return json_text(*json);
+  if (std::optional<std::string> text = json_answer(outcome)) return *text;
   if (auto* text = std::get_if<std::string>(&outcome.value)) return json_text(*text);
   const Bytes& bytes = std::get<Bytes>(outcome.value);
   std::string out = "new Uint8Array([";

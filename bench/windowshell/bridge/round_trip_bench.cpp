@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/page_run.h"
 #include "shell/startup.h"
 #include "tools/bundle_builder.h"
 #include "windowshell/app.h"
@@ -41,37 +42,8 @@ const std::vector<std::uint8_t>& chunk_bytes() {
   return bytes;
 }
 
-// Runs an async-function body in `view` and pumps the loop until it answers a number.
-double run_in_page(WebKitWebView* view, const std::string& body) {
-  struct Wait {
-    bool done = false;
-    double value = -1;
-  } wait;
-  webkit_web_view_call_async_javascript_function(
-      view, body.c_str(), static_cast<gssize>(body.size()), nullptr, nullptr, nullptr, nullptr,
-      [](GObject* source, GAsyncResult* result, gpointer data) {
-        auto* w = static_cast<Wait*>(data);
-        GError* error = nullptr;
-        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
-        if (value) {
-          w->value = jsc_value_to_double(value);
-          g_object_unref(value);
-        } else {
-          std::fprintf(stderr, "page script failed: %s\n", error ? error->message : "?");
-          if (error) g_error_free(error);
-        }
-        w->done = true;
-      },
-      &wait);
-  while (!wait.done) g_main_context_iteration(nullptr, TRUE);
-  return wait.value;
-}
-
-double percentile(std::vector<double> values, double p) {
-  std::sort(values.begin(), values.end());
-  std::size_t at = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
-  return values[at];
-}
+using appshell::bench::percentile;
+using appshell::bench::run_in_page;
 
 const std::string kInvokeBatch = "const t0 = performance.now();"
                                  "for (let i = 0; i < " + std::to_string(kBatch) + "; i++)"

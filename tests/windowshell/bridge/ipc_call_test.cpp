@@ -153,6 +153,8 @@ TEST(SchemeAnswer, StatusTypeAndCorsHeader) {
       {CallOutcome::resolve_text("plain"), 200, "text/plain", "plain"},
       {CallOutcome::reject_text("bad"), 400, "text/plain", "bad"},
       {CallOutcome::resolve_bytes(Bytes{0, 255}), 200, "application/octet-stream", std::string("\0\xff", 2)},
+      {CallOutcome::resolve_ordered(nlohmann::ordered_json::parse(R"({"z":1,"a":2})")), 200, "application/json",
+       R"({"z":1,"a":2})"},
   };
   for (const auto& c : cases) {
     HttpResponse out = encode_scheme_answer(c.outcome);
@@ -179,6 +181,7 @@ TEST(ScriptValue, FormsAsThePageReceivesThem) {
       {CallOutcome::resolve_text("bad \xff utf-8"), "\"bad \xEF\xBF\xBD utf-8\""},
       {CallOutcome::resolve_bytes(Bytes{}), "new Uint8Array([]).buffer"},
       {CallOutcome::resolve_bytes(Bytes{0, 10, 255}), "new Uint8Array([0,10,255]).buffer"},
+      {CallOutcome::resolve_ordered(nlohmann::ordered_json::parse(R"({"rid":1,"body":null})")), R"({"rid":1,"body":null})"},
   };
   for (const auto& c : cases) EXPECT_EQ(script_value(c.outcome), c.script);
   EXPECT_EQ(callback_script(42, "null"),
