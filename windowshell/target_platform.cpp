@@ -22,6 +22,9 @@ constexpr std::string_view linux_arch() {
 #endif
 }
 
+// Swaps the two paths in one atomic step (coreutils 9.5 and later).
+constexpr std::string_view kLinuxSwap[] = {"/usr/bin/mv", "--exchange", "--no-target-directory", "--"};
+
 constexpr TargetPlatform kMacos{
     .eol = "\n",
     .os_type = "macos",
@@ -32,6 +35,10 @@ constexpr TargetPlatform kMacos{
     .opener = "/usr/bin/open",
     .support_env = "",
     .support_home_relative = "Library/Application Support",
+    .update_staging = UpdateStaging::kSystemTempFolder,
+    .update_backup_name = "current_app",
+    .authoriser = "/usr/bin/osascript",
+    .authorised_swap = {},
 };
 
 constexpr TargetPlatform kLinux{
@@ -44,6 +51,10 @@ constexpr TargetPlatform kLinux{
     .opener = "xdg-open",
     .support_env = "XDG_DATA_HOME",
     .support_home_relative = ".local/share",
+    .update_staging = UpdateStaging::kBesideBundle,
+    .update_backup_name = "previous",
+    .authoriser = "pkexec",
+    .authorised_swap = kLinuxSwap,
 };
 
 }  // namespace
