@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/os_error.h"
+#include "shell/modules/update_inflater.h"
 
 namespace appshell::shell {
 namespace {
@@ -63,12 +64,13 @@ class Extraction {
   explicit Extraction(fs::path root) : root_(std::move(root)) {}
 
   // Whether writing at `place` (or linking to it) stays inside the folder: none of
-  // its components may be a symbolic link that an earlier entry made. Folders
+  // its folders may be a symbolic link that an earlier entry made. Folders
   // already seen are not looked at again; a folder stays one, since no entry may
   // replace what exists (ARCHIVE_EXTRACT_NO_OVERWRITE).
+  // The last component is not looked at: an entry never replaces what exists, and
+  // a link target is checked on its own.
   bool stays_inside(const std::string& place) {
-    for (std::size_t end = 0; end != std::string::npos;) {
-      end = place.find('/', end + 1);
+    for (std::size_t end = place.find('/'); end != std::string::npos; end = place.find('/', end + 1)) {
       const std::string prefix = place.substr(0, end);
       if (known_folders_.contains(prefix)) continue;
       struct stat info {};
@@ -93,6 +95,11 @@ class Extraction {
     const std::optional<std::string> place = place_of(name);
     if (!place) return refused(name, "its path leads outside the bundle");
     if (!stays_inside(*place)) return refused(name, "its path passes through a symbolic link");
+    // What an earlier entry made is never replaced or written through; a folder
+    // may be named again.
+    if (!written_.insert(*place).second && (type != AE_IFDIR || hardlink)) {
+      return refused(name, "an earlier entry has the same path");
+    }
     if (hardlink) {
       const std::optional<std::string> target = place_of(hardlink);
       if (!target || target->empty()) return refused(name, "its link target lies outside the bundle");
@@ -125,6 +132,7 @@ class Extraction {
   std::optional<mode_t> top_mode_;
   fs::path root_;
   std::unordered_set<std::string> known_folders_;
+  std::unordered_set<std::string> written_;
 };
 
 Result<void> copy_data(archive* reader, archive* writer) {
@@ -149,14 +157,19 @@ Result<void> extract(std::span<const std::uint8_t> bytes, const fs::path& folder
   Reader reader(archive_read_new(), archive_read_free);
   Writer writer(archive_write_disk_new(), archive_write_free);
   if (!reader || !writer) return Error{"Out of memory for the update archive"};
-  archive_read_support_filter_gzip(reader.get());
   archive_read_support_format_tar(reader.get());
   // Owners are not restored: the files belong to whoever installs.
   archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_TIME |
                                                    ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_NO_OVERWRITE);
-  if (archive_read_open_memory(reader.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) {
-    return archive_failure(reader.get(), "Failed to read the update archive");
+  UpdateInflater inflater(bytes);
+  int opened = ARCHIVE_OK;
+  if (inflater.started()) {
+    opened = inflater.open(reader.get());
+  } else {
+    archive_read_support_filter_gzip(reader.get());
+    opened = archive_read_open_memory(reader.get(), bytes.data(), bytes.size());
   }
+  if (opened != ARCHIVE_OK) return archive_failure(reader.get(), "Failed to read the update archive");
 
   Extraction extraction(root);
   std::size_t entries = 0;

@@ -90,7 +90,7 @@ TEST_F(UpdateArchive, HostileArchivesAreRefusedAndTheFolderRemoved) {
       {"dotdot-deep", "leads outside the bundle"},
       {"absolute", "leads outside the bundle"},
       {"symlink-then-through", "passes through a symbolic link"},
-      {"symlink-then-over", "passes through a symbolic link"},
+      {"symlink-then-over", "an earlier entry has the same path"},
       {"hardlink-outside", "link target lies outside the bundle"},
       {"hardlink-dotdot", "link target lies outside the bundle"},
       {"hardlink-through-symlink", "link target passes through a symbolic link"},
@@ -116,7 +116,9 @@ TEST_F(UpdateArchive, HostileArchivesAreRefusedAndTheFolderRemoved) {
 
 TEST_F(UpdateArchive, DamagedStreamsFailAndTheFolderIsRemoved) {
   const std::string whole = archive("large", 40);
+  ASSERT_EQ(run_tool({"gzip", "-dkf", (work_.path() / "large.tar.gz").string()}), 0);
   const std::vector<std::pair<const char*, std::string>> cases{
+      {"tar without gzip", read_whole(work_.path() / "large.tar")},
       {"truncated gzip", whole.substr(0, whole.size() / 2)},
       {"not gzip", std::string(4096, 'x')},
       {"nothing", ""},

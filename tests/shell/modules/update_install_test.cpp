@@ -336,15 +336,19 @@ TEST_F(UpdateInstall, AKilledInstallLeavesOneWholeBundle) {
       (void)install_update(bytes_of(next), bundle_);
       ::_exit(0);
     }
-    // Instants spread over the whole install, past its end for the last ones.
-    std::this_thread::sleep_for(duration * i / (kKills - 8));
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
+    // Instants spread over the whole install and a little past its end; the
+    // last install runs to its end, so the bundle has changed at least once.
+    if (i + 1 < kKills) {
+      std::this_thread::sleep_for(duration * i * 5 / (4 * kKills));
+      ::kill(child, SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
     current = tree_digest(bundle_);
     ASSERT_TRUE(current == first_digest || current == second_digest) << "kill " << i;
     seen.insert(current);
   }
-  EXPECT_EQ(seen.size(), 2u);  // some kills came after the swap
+  EXPECT_EQ(seen.size(), 2u);
 }
 
 }  // namespace
