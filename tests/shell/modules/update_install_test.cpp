@@ -253,6 +253,21 @@ TEST_F(UpdateInstall, AnAcceptedAuthorisationSwapsThroughTheFixedCommand) {
   EXPECT_FALSE(fs::exists(root_.path() / "pwned"));
 }
 
+// A folder that may be written but a bundle that may not be renamed (a sticky
+// folder, a bundle of another owner): the authorised swap from beside the bundle.
+TEST_F(UpdateInstall, ADeniedExchangeGoesThroughTheAuthoriser) {
+  const fs::path authoriser = stand_in("accepting", 0);
+  const windowshell::TargetPlatform platform = platform_with(authoriser);
+  InstallSteps steps = system_install_steps();
+  steps.exchange = [](const fs::path&, const fs::path&) { return SysStatus{EPERM}; };
+  steps.authorised_swap = [&](const fs::path& a, const fs::path& b) { return run_authorised_swap(platform, a, b); };
+  const std::string bytes = archive("bundle");
+  const Result<void> installed = install_update(bytes_of(bytes), bundle_, steps);
+  ASSERT_TRUE(installed.ok()) << installed.error();
+  EXPECT_EQ(tree_digest(bundle_), digest_of_archive(bytes));
+  EXPECT_EQ(names_in(apps_), std::set<std::string>{bundle_.filename().string()});
+}
+
 TEST_F(UpdateInstall, ARefusedOrFailedAuthorisationKeepsTheOldBundle) {
   for (const auto& [name, code] : std::vector<std::pair<const char*, int>>{
            {"dismissed", 126}, {"no-agent", 127}, {"swap-failed", 1}}) {
