@@ -22,6 +22,9 @@ constexpr std::string_view linux_arch() {
 #endif
 }
 
+// Swaps the two paths in one atomic step (coreutils 9.5 and later).
+constexpr std::string_view kLinuxSwap[] = {"/usr/bin/mv", "--exchange", "--no-target-directory", "--"};
+
 constexpr TargetPlatform kMacos{
     .eol = "\n",
     .os_type = "macos",
@@ -36,6 +39,10 @@ constexpr TargetPlatform kMacos{
     .update_bundle_type = "app",
     .bundle_marker = "Contents/MacOS",
     .bundle_levels_up = 2,
+    .update_staging = UpdateStaging::kSystemTempFolder,
+    .update_backup_name = "current_app",
+    .authoriser = "/usr/bin/osascript",
+    .authorised_swap = {},
 };
 
 constexpr TargetPlatform kLinux{
@@ -52,6 +59,10 @@ constexpr TargetPlatform kLinux{
     .update_bundle_type = "app",
     .bundle_marker = "",
     .bundle_levels_up = 0,
+    .update_staging = UpdateStaging::kBesideBundle,
+    .update_backup_name = "previous",
+    .authoriser = "pkexec",
+    .authorised_swap = kLinuxSwap,
 };
 
 }  // namespace

@@ -4,9 +4,16 @@
 // its values stay visible and tested on every build.
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace appshell::windowshell {
+
+// Where an update is unpacked before it replaces the bundle.
+enum class UpdateStaging {
+  kSystemTempFolder,  // a new folder in the system's temporary folder
+  kBesideBundle,      // a new folder next to the bundle, so that one rename swaps them
+};
 
 struct TargetPlatform {
   std::string_view eol;
@@ -27,6 +34,16 @@ struct TargetPlatform {
   // bundle_marker, the folder bundle_levels_up above it.
   std::string_view bundle_marker;  // empty: the executable's folder itself
   unsigned bundle_levels_up = 0;
+  // Installing an update.
+  UpdateStaging update_staging;
+  std::string_view update_backup_name;  // what the old bundle is called while it is moved aside
+  // The program that runs the install's swap with administrator rights where the
+  // bundle's folder may not be written, and the fixed command it is given, to which
+  // the new bundle's path and the bundle path are added as two arguments of their
+  // own. Without a command the authoriser is the system's script runner, given a
+  // script that takes the two paths as its arguments.
+  std::string_view authoriser;
+  std::span<const std::string_view> authorised_swap;
 };
 
 const TargetPlatform& macos_platform();

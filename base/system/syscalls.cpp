@@ -12,6 +12,8 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 
 #include "base/os_error.h"
 
@@ -157,6 +159,26 @@ Result<void> fill_random(std::span<std::uint8_t> bytes) {
     if (drawn < 0) return last_error();
     filled += static_cast<std::size_t>(drawn);
   }
+  return {};
+}
+
+std::string SysStatus::text() const { return os_error_text(error); }
+
+SysStatus rename_path(const std::string& from, const std::string& to) {
+  if (retry_interrupted([&] { return ::rename(from.c_str(), to.c_str()); }) != 0) return {errno};
+  return {};
+}
+
+SysStatus exchange_paths(const std::string& a, const std::string& b) {
+  if (retry_interrupted([&] { return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE); }) !=
+      0) {
+    return {errno};
+  }
+  return {};
+}
+
+SysStatus make_unique_folder(std::string& pattern) {
+  if (::mkdtemp(pattern.data()) == nullptr) return {errno};
   return {};
 }
 

@@ -59,6 +59,24 @@ Result<int> wait_pid(pid_t pid);
 // Fills every byte of `bytes` from the system's entropy source (getrandom(2)).
 Result<void> fill_random(std::span<std::uint8_t> bytes);
 
+// The outcome of a call whose callers act on the kind of failure: 0 or its errno.
+struct SysStatus {
+  int error = 0;
+  bool ok() const { return error == 0; }
+  std::string text() const;  // the system's text for `error`
+};
+
+// rename(2).
+SysStatus rename_path(const std::string& from, const std::string& to);
+
+// renameat2(2) with RENAME_EXCHANGE: `a` and `b` trade places in one atomic step;
+// both must exist. EINVAL where the file system cannot exchange.
+SysStatus exchange_paths(const std::string& a, const std::string& b);
+
+// mkdtemp(3): makes a new folder, readable by its owner only, whose name is
+// `pattern` with its trailing "XXXXXX" replaced; `pattern` is changed to that name.
+SysStatus make_unique_folder(std::string& pattern);
+
 // gethostname(2).
 Result<std::string> system_host_name();
 

@@ -19,6 +19,10 @@ TEST(TargetPlatform, MacosEntryHoldsTheMacosFacts) {
   EXPECT_EQ(mac.exe_extension, "");
   EXPECT_EQ(mac.opener, "/usr/bin/open");
   EXPECT_EQ(mac.support_home_relative, "Library/Application Support");
+  EXPECT_EQ(mac.update_staging, UpdateStaging::kSystemTempFolder);
+  EXPECT_EQ(mac.update_backup_name, "current_app");
+  EXPECT_EQ(mac.authoriser, "/usr/bin/osascript");
+  EXPECT_TRUE(mac.authorised_swap.empty());
 }
 
 TEST(TargetPlatform, UpdaterWordsAndBundleRuleAreData) {
@@ -67,6 +71,10 @@ TEST(TargetPlatform, LinuxEntryHoldsLinuxOwnFacts) {
   EXPECT_EQ(lin.family, "unix");
   EXPECT_EQ(lin.opener, "xdg-open");
   EXPECT_EQ(lin.exe_extension, "");
+  EXPECT_EQ(lin.update_staging, UpdateStaging::kBesideBundle);
+  EXPECT_EQ(lin.authoriser, "pkexec");
+  ASSERT_FALSE(lin.authorised_swap.empty());
+  EXPECT_EQ(lin.authorised_swap.back(), "--");  // the two paths are never read as options
 #if defined(__x86_64__)
   EXPECT_EQ(lin.arch, "x86_64");
 #elif defined(__aarch64__)

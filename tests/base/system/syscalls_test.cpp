@@ -6,12 +6,14 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -194,6 +196,34 @@ TEST(WaitForExit, ReportsHowTheChildEndedThroughSignals) {
   const Result<int> none = wait_pid(::getpid());
   ASSERT_FALSE(none.ok());
   EXPECT_EQ(none.error(), os_error_text(ECHILD));
+}
+
+// The install's renames: an exchange trades two folders, failures keep their errno.
+TEST(Syscalls, FoldersAreMadeUniqueAndExchangedAtomically) {
+  std::string first = "/tmp/syscalls_exchange.XXXXXX";
+  std::string second = first;
+  ASSERT_TRUE(make_unique_folder(first).ok());
+  ASSERT_TRUE(make_unique_folder(second).ok());
+  EXPECT_NE(first, second);
+  struct stat info {};
+  ASSERT_EQ(::stat(first.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+  ASSERT_EQ(::mkdir((first + "/a").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((second + "/b").c_str(), 0700), 0);
+  ASSERT_TRUE(exchange_paths(first, second).ok());
+  EXPECT_EQ(::access((first + "/b").c_str(), F_OK), 0);
+  EXPECT_EQ(::access((second + "/a").c_str(), F_OK), 0);
+
+  const SysStatus missing = exchange_paths(first, first + "/none");
+  EXPECT_EQ(missing.error, ENOENT);
+  EXPECT_EQ(missing.text(), os_error_text(ENOENT));
+  EXPECT_EQ(rename_path(first + "/none", second + "/c").error, ENOENT);
+  ASSERT_TRUE(rename_path(first + "/b", second + "/b").ok());
+  std::string bad = "/tmp/no-such-folder-here/x.XXXXXX";
+  EXPECT_EQ(make_unique_folder(bad).error, ENOENT);
+
+  for (const std::string& folder : {first, second}) std::filesystem::remove_all(folder);
 }
 
 }  // namespace
