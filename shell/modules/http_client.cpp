@@ -1,6 +1,8 @@
 #include "shell/modules/http_client.h"
 
 #include <curl/curl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <climits>
 #include <fstream>
@@ -8,6 +10,7 @@
 #include <sstream>
 #include <utility>
 
+#include "base/system/syscalls.h"
 #include "base/system/thread.h"
 
 namespace appshell::shell {
@@ -84,7 +87,7 @@ std::string read_whole_file(const std::string& path, bool& ok) {
 }
 
 // Sets the options of one GET; an error text when the request cannot be made.
-std::string configure(Transfer& t, const std::string& user_agent, const std::string& trust_blob) {
+std::string configure(Transfer& t, const std::string& user_agent, const std::string& trust_file) {
   t.easy = curl_easy_init();
   if (!t.easy) return "the HTTP client could not make a request";
   CURL* e = t.easy;
@@ -101,9 +104,12 @@ std::string configure(Transfer& t, const std::string& user_agent, const std::str
   curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "https");
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!trust_blob.empty()) {
-    curl_blob blob{const_cast<char*>(trust_blob.data()), trust_blob.size(), CURL_BLOB_NOCOPY};
-    curl_easy_setopt(e, CURLOPT_CAINFO_BLOB, &blob);
+  if (!trust_file.empty()) {
+    // One bundle file and no lookup folder: only then does curl keep the parsed store in
+    // the multi handle for later connections, instead of parsing the whole bundle again
+    // for each new one (tens of milliseconds).
+    curl_easy_setopt(e, CURLOPT_CAINFO, trust_file.c_str());
+    curl_easy_setopt(e, CURLOPT_CAPATH, nullptr);
   }
   if (t.request.timeout) {
     // curl reads 0 as "no limit"; a limit of 0 ms must end the request at once instead.
@@ -147,24 +153,34 @@ void finish(Transfer& t, CURLcode code) {
 HttpClient::HttpClient(Options options) : options_(std::move(options)) {
   global_init();
   multi_ = curl_multi_init();
-  if (options_.extra_ca_file.empty()) return;
-  // The system's bundle and the extra CA together, so that both are trusted.
+  // The system's bundle (the folder beside it holds the same certificates).
   std::string system_bundle;
   if (CURL* probe = curl_easy_init()) {
     char* path = nullptr;
-    if (curl_easy_getinfo(probe, CURLINFO_CAINFO, &path) == CURLE_OK && path) {
-      bool ok = false;
-      system_bundle = read_whole_file(path, ok);
-    }
+    if (curl_easy_getinfo(probe, CURLINFO_CAINFO, &path) == CURLE_OK && path) system_bundle = path;
     curl_easy_cleanup(probe);
   }
+  if (options_.extra_ca_file.empty()) {
+    trust_file_ = system_bundle;
+    return;
+  }
+  // The system's bundle and the extra CA together in one file of our own, so that both
+  // are trusted and the store is still kept between connections. It lives in memory and
+  // goes with the process: nothing is left on disk, even when the client is never ended.
   bool ok = false;
+  std::string trusted = system_bundle.empty() ? std::string() : read_whole_file(system_bundle, ok);
   std::string extra = read_whole_file(options_.extra_ca_file, ok);
   if (!ok) {
     trust_error_ = "cannot read the extra CA file " + options_.extra_ca_file;
     return;
   }
-  trust_blob_ = system_bundle + "\n" + extra;
+  trusted += "\n" + extra;
+  trust_fd_ = ::memfd_create("appshell-trust", MFD_CLOEXEC);
+  if (trust_fd_ < 0 || !write_all(trust_fd_, trusted)) {
+    trust_error_ = "cannot hold the trusted certificates for the extra CA file " + options_.extra_ca_file;
+    return;
+  }
+  trust_file_ = "/proc/self/fd/" + std::to_string(trust_fd_);
 }
 
 HttpClient::~HttpClient() {
@@ -175,6 +191,7 @@ HttpClient::~HttpClient() {
   if (multi_) curl_multi_wakeup(static_cast<CURLM*>(multi_));
   if (thread_.joinable()) thread_.join();
   if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
+  if (trust_fd_ >= 0) ::close(trust_fd_);
 }
 
 void HttpClient::get(HttpRequest request, HttpHandlers handlers) {
@@ -207,7 +224,7 @@ void HttpClient::run() {
         fail(*transfer, "the HTTP client stopped");
         continue;
       }
-      if (std::string error = configure(*transfer, options_.user_agent, trust_blob_); !error.empty()) {
+      if (std::string error = configure(*transfer, options_.user_agent, trust_file_); !error.empty()) {
         fail(*transfer, std::move(error));
         continue;
       }

@@ -77,7 +77,10 @@ class HttpClient {
   void run();
 
   const Options options_;
-  std::string trust_blob_;  // the system's CA bundle followed by the extra CA; empty: none
+  // The CA bundle every request trusts: the system's, or a memory file of ours holding
+  // the system's bundle and the extra CA; empty: curl's defaults.
+  std::string trust_file_;
+  int trust_fd_ = -1;
   std::string trust_error_;
   void* multi_ = nullptr;  // CURLM
   std::mutex mutex_;

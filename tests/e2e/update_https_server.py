@@ -1,16 +1,18 @@
 # A local HTTPS update host for the updater's end-to-end cases:
-#   update_https_server.py WORK [--endpoints N] [--untrusted]
+#   update_https_server.py WORK [--endpoints N] [--untrusted] [--close]
 # Makes a CA and a server certificate for 127.0.0.1 with openssl, serves on a port the
 # system chooses (127.0.0.1 only), and writes WORK/probe.args, the shell-probe flags
 # that point the updater at it: N endpoints https://127.0.0.1:PORT/{{target}}/<i>, the
 # public key, and the CA (not with --untrusted). The page picks a scenario with the
 # check's `target` word. It stops on a request under /done/, after the first failed
 # handshake with --untrusted, or after 90 s; it exits 1 when a request broke a rule.
+# With --close every answer ends its connection, so each request makes a new one.
 import http.server, json, os, socket, ssl, subprocess, sys, threading
 
 work = sys.argv[1]
 endpoints = int(sys.argv[sys.argv.index("--endpoints") + 1]) if "--endpoints" in sys.argv else 2
 untrusted = "--untrusted" in sys.argv
+close = "--close" in sys.argv
 tls = os.path.join(work, "tls")
 os.makedirs(tls, exist_ok=True)
 
@@ -62,6 +64,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_response(status)
         self.send_header("Content-Type", "application/json")
         self.send_header("Content-Length", str(len(data)))
+        if close:
+            self.send_header("Connection", "close")
         self.end_headers()
         self.wfile.write(data)
 

@@ -2,6 +2,18 @@
 // C++, in one run, both against the local HTTPS update host of the end-to-end cases
 // (tests/e2e/update_https_server.py). Run under xvfb-run -a. The page's times are
 // measured in the page over batches, as its clock ticks once per millisecond.
+//
+// Both sides make a new connection (TCP and TLS handshake) for every request: the host
+// runs with --close. A real check comes minutes or hours after the last one, long after
+// any host has let an idle connection go, so a check on a kept connection would time
+// something that does not happen; for the same reason, and as the first check of a run
+// has no TLS session to resume, neither side resumes one (the module's client starts
+// each request afresh; the bare GET turns its session cache off). Both sides trust the
+// same certificates (the system's bundle and the host's CA, one file, no lookup folder)
+// and both keep the parsed store between connections: the bare GET in its one easy
+// handle, the module's client in its multi handle. The bare GET checks that each of its
+// requests made a new connection.
+// The task command that does nothing gives the bridge's share of a check.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <gtk/gtk.h>
@@ -35,6 +47,7 @@ WebKitWebView* g_view = nullptr;
 appshell::windowshell::App* g_app = nullptr;
 std::string g_manifest_url;  // the endpoint with the bench's target word
 std::string g_ca_file;
+std::string g_trust_file;  // the system's bundle and the host's CA
 
 using appshell::bench::percentile;
 using appshell::bench::run_in_page;
@@ -58,14 +71,17 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* user)
   return size * count;
 }
 
-// The bare side: one easy handle, kept (so its connection is reused, as the client's is).
+// The bare side: one easy handle, kept for its parsed trust store; every request
+// makes a new connection, as the host closes each.
 double bare_batch_ms(CURL* easy) {
   const auto t0 = std::chrono::steady_clock::now();
   for (int i = 0; i < kBatch; ++i) {
     std::string body;
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
-    if (curl_easy_perform(easy) != CURLE_OK || body.find("\"3.57.3\"") == std::string::npos) {
-      std::fprintf(stderr, "bare GET failed\n");
+    long connects = 0;
+    if (curl_easy_perform(easy) != CURLE_OK || body.find("\"3.57.3\"") == std::string::npos ||
+        curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connects) != CURLE_OK || connects != 1) {
+      std::fprintf(stderr, "bare GET failed or reused its connection\n");
       std::exit(1);
     }
   }
@@ -75,7 +91,9 @@ double bare_batch_ms(CURL* easy) {
 void BM_CheckVsBareGet(benchmark::State& state) {
   CURL* easy = curl_easy_init();
   curl_easy_setopt(easy, CURLOPT_URL, g_manifest_url.c_str());
-  curl_easy_setopt(easy, CURLOPT_CAINFO, g_ca_file.c_str());
+  curl_easy_setopt(easy, CURLOPT_CAINFO, g_trust_file.c_str());
+  curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+  curl_easy_setopt(easy, CURLOPT_SSL_SESSIONID_CACHE, 0L);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect);
   run_in_page(g_view, kCheckBatch);  // warm-up: connections made on both sides
   bare_batch_ms(easy);
@@ -93,6 +111,9 @@ void BM_CheckVsBareGet(benchmark::State& state) {
   state.counters["bare_get_median_us"] = percentile(bare_us, 0.5);
   state.counters["task_nop_median_us"] = percentile(task_us, 0.5);
   state.counters["median_ratio"] = percentile(check_us, 0.5) / percentile(bare_us, 0.5);
+  // The check less the bridge's share, against the bare GET.
+  state.counters["without_bridge_ratio"] =
+      (percentile(check_us, 0.5) - percentile(task_us, 0.5)) / percentile(bare_us, 0.5);
 }
 
 BENCHMARK(BM_CheckVsBareGet)->UseManualTime()->Iterations(40)->Unit(benchmark::kMicrosecond);
@@ -108,7 +129,7 @@ gboolean run_benchmarks(gpointer) {
 std::vector<std::string> start_update_host(const std::filesystem::path& work, pid_t& pid) {
   std::string script = std::string(APPSHELL_SOURCE_DIR) + "/tests/e2e/update_https_server.py";
   std::string folder = work.string();
-  const char* argv[] = {"python3", script.c_str(), folder.c_str(), "--endpoints", "1", nullptr};
+  const char* argv[] = {"python3", script.c_str(), folder.c_str(), "--endpoints", "1", "--close", nullptr};
   if (posix_spawnp(&pid, "python3", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
     std::fprintf(stderr, "cannot start the update host\n");
     std::exit(1);
@@ -143,6 +164,22 @@ int main(int argc, char** argv) {
     if (flags[i] == "--update-endpoint") endpoint = flags[i + 1];
     if (flags[i] == "--update-pubkey") pubkey = flags[i + 1];
     if (flags[i] == "--update-ca") g_ca_file = flags[i + 1];
+  }
+  g_trust_file = std::string(folder) + "/trusted.pem";
+  {
+    std::string system_bundle;
+    if (CURL* probe = curl_easy_init()) {
+      char* path = nullptr;
+      if (curl_easy_getinfo(probe, CURLINFO_CAINFO, &path) == CURLE_OK && path) system_bundle = path;
+      curl_easy_cleanup(probe);
+    }
+    std::ofstream out(g_trust_file, std::ios::binary);
+    if (!system_bundle.empty()) out << std::ifstream(system_bundle, std::ios::binary).rdbuf();
+    out << "\n" << std::ifstream(g_ca_file, std::ios::binary).rdbuf();
+    if (!out) {
+      std::fprintf(stderr, "cannot write %s\n", g_trust_file.c_str());
+      return 1;
+    }
   }
   g_manifest_url = endpoint;
   replace(g_manifest_url, "{{target}}", "same");
