@@ -123,6 +123,34 @@ inline int time_wait_count(std::uint16_t port) {
   return count;
 }
 
+// Connections waiting in the accept queue of the listening socket at 127.0.0.1:port
+// (for a listening socket the table's rx_queue is that queue's length).
+inline int accept_queue_length(std::uint16_t port) {
+  std::ifstream table("/proc/net/tcp");
+  std::string line;
+  std::getline(table, line);
+  char local[32];
+  std::snprintf(local, sizeof local, "0100007F:%04X", port);
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local_address, remote_address, state, queues;
+    fields >> slot >> local_address >> remote_address >> state >> queues;
+    if (local_address == local && state == "0A") return std::stoi(queues.substr(queues.find(':') + 1), nullptr, 16);
+  }
+  return -1;
+}
+
+// Waits until the listener has taken every connection waiting for it, so that
+// connecting many in a row never overflows its queue.
+inline bool wait_until_accepted(std::uint16_t port, std::chrono::milliseconds limit = 2s) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (accept_queue_length(port) == 0) return true;
+    std::this_thread::sleep_for(1ms);
+  }
+  return false;
+}
+
 // Collects the events a listener sends; shared with the detached listener thread.
 class EventLog {
  public:
