@@ -32,6 +32,8 @@ constexpr TargetPlatform kMacos{
     .opener = "/usr/bin/open",
     .support_env = "",
     .support_home_relative = "Library/Application Support",
+    .shortcut_modifier = "metaKey",
+    .inspector_modifier = "altKey",
 };
 
 constexpr TargetPlatform kLinux{
@@ -44,6 +46,8 @@ constexpr TargetPlatform kLinux{
     .opener = "xdg-open",
     .support_env = "XDG_DATA_HOME",
     .support_home_relative = ".local/share",
+    .shortcut_modifier = "ctrlKey",
+    .inspector_modifier = "shiftKey",
 };
 
 }  // namespace

@@ -20,6 +20,11 @@ struct TargetPlatform {
   // else $HOME followed by support_home_relative.
   std::string_view support_env;  // empty: no variable is consulted
   std::string_view support_home_relative;
+  // The keyboard event property of the modifier that the zoom and inspector keys
+  // are pressed with (Command on macOS, Control on Linux as its desktops do), and
+  // of the second one the inspector key adds (Option on macOS, Shift on Linux).
+  std::string_view shortcut_modifier;
+  std::string_view inspector_modifier;
 };
 
 const TargetPlatform& macos_platform();

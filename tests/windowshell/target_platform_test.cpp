@@ -19,6 +19,8 @@ TEST(TargetPlatform, MacosEntryHoldsTheMacosFacts) {
   EXPECT_EQ(mac.exe_extension, "");
   EXPECT_EQ(mac.opener, "/usr/bin/open");
   EXPECT_EQ(mac.support_home_relative, "Library/Application Support");
+  EXPECT_EQ(mac.shortcut_modifier, "metaKey");  // Command
+  EXPECT_EQ(mac.inspector_modifier, "altKey");  // Option
 }
 
 TEST(TargetPlatform, LinuxEntryHoldsLinuxOwnFacts) {
@@ -28,6 +30,9 @@ TEST(TargetPlatform, LinuxEntryHoldsLinuxOwnFacts) {
   EXPECT_EQ(lin.family, "unix");
   EXPECT_EQ(lin.opener, "xdg-open");
   EXPECT_EQ(lin.exe_extension, "");
+  // X reports no meta state for any key: Control, as the desktop's own zoom keys.
+  EXPECT_EQ(lin.shortcut_modifier, "ctrlKey");
+  EXPECT_EQ(lin.inspector_modifier, "shiftKey");
 #if defined(__x86_64__)
   EXPECT_EQ(lin.arch, "x86_64");
 #elif defined(__aarch64__)
