@@ -152,7 +152,11 @@ bool is_xz(ByteView b) { return starts_with(b, {0xFD, '7', 'z', 'X', 'Z', 0}); }
 bool is_7z(ByteView b) { return starts_with(b, {'7', 'z', 0xBC, 0xAF, 0x27, 0x1C}); }
 bool is_zstd(ByteView b) { return starts_with(b, {0x28, 0xB5, 0x2F, 0xFD}); }
 bool is_rar(ByteView b) { return starts_with(b, {'R', 'a', 'r', '!', 0x1A, 0x07}); }
-bool is_tar(ByteView b) { return b.size() > 262 && starts_with(b, {'u', 's', 't', 'a', 'r'}, 257) && (b[262] == 0 || b[262] == ' '); }
+// POSIX "ustar" NUL, or the GNU form "ustar" space space NUL: a text with "ustar "
+// at that place is no archive.
+bool is_tar(ByteView b) {
+  return starts_with(b, {'u', 's', 't', 'a', 'r', 0}, 257) || starts_with(b, {'u', 's', 't', 'a', 'r', ' ', ' ', 0}, 257);
+}
 bool is_lz4(ByteView b) { return starts_with(b, {0x04, 0x22, 0x4D, 0x18}); }
 bool is_ar(ByteView b) { return starts_with(b, "!<arch>\n"); }
 bool is_cab(ByteView b) { return starts_with(b, {'M', 'S', 'C', 'F', 0, 0, 0, 0}); }

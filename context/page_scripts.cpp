@@ -50,4 +50,36 @@ std::string_view page_script(std::string_view stem) {
 
 std::span<const std::string_view> global_api_scripts() { return kGlobalApiScripts; }
 
+Result<std::string> fill_blanks(std::string_view text, const ScriptBlanks& blanks) {
+  // One pass over the source, so that a value is never searched for blanks itself.
+  std::string out;
+  out.reserve(text.size() + 64);
+  std::vector<bool> seen(blanks.size(), false);
+  std::size_t i = 0;
+  while (i < text.size()) {
+    bool replaced = false;
+    if (text[i] == '_') {
+      for (std::size_t b = 0; b < blanks.size(); ++b) {
+        if (text.substr(i).starts_with(blanks[b].first)) {
+          out += blanks[b].second;
+          i += blanks[b].first.size();
+          seen[b] = true;
+          replaced = true;
+          break;
+        }
+      }
+    }
+    if (!replaced) out.push_back(text[i++]);
+  }
+  for (std::size_t b = 0; b < blanks.size(); ++b)
+    if (!seen[b]) return Error{"the blank " + std::string(blanks[b].first) + " is missing"};
+  return out;
+}
+
+std::string filled_page_script(std::string_view stem, const ScriptBlanks& blanks) {
+  auto text = fill_blanks(page_script(stem), blanks);
+  if (!text) fail_startup("page script " + std::string(stem) + ": " + text.error());
+  return std::move(text.value());
+}
+
 }  // namespace appshell::context

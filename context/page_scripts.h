@@ -2,7 +2,12 @@
 // The page scripts compiled into the program: every context/scripts/*.js file
 // is embedded by the build as a constant, found by its file stem.
 #include <span>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/result.h"
 
 namespace appshell::context {
 
@@ -20,6 +25,17 @@ const PageScript* find_page_script(std::string_view stem);
 // The text of the script whose file stem is `stem`. A missing stem is a build
 // error of the program: it writes a message to the error stream and aborts.
 std::string_view page_script(std::string_view stem);
+
+// Blanks are bare identifiers in the script files (__APPSHELL_KEY__ and the like),
+// so each file stays valid JavaScript. fill_blanks replaces every occurrence of
+// each name by its value, and fails when a name does not occur, so that a renamed
+// blank cannot slip through.
+using ScriptBlanks = std::vector<std::pair<std::string_view, std::string>>;
+Result<std::string> fill_blanks(std::string_view text, const ScriptBlanks& blanks);
+
+// page_script(stem) with its blanks filled. The script files are part of the
+// program: a blank that does not fill is a build fault, which aborts.
+std::string filled_page_script(std::string_view stem, const ScriptBlanks& blanks);
 
 // The 8 GlobalApiScripts, in order: the core API, then the page interfaces of
 // "dialog", "fs", "os", "process", "shell", "updater" and "window-state"

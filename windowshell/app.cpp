@@ -9,6 +9,7 @@
 #include "windowshell/builtin_modules.h"
 #include "windowshell/default_menu.h"
 #include "windowshell/startup_scripts.h"
+#include "windowshell/target_platform.h"
 
 namespace appshell::windowshell {
 
@@ -44,7 +45,8 @@ std::vector<std::string> App::startup_scripts_for(const WindowBuilder& builder) 
   inputs.modules = modules_;
   inputs.global_api_scripts = context_.globalApiScripts;
   inputs.zoom_hotkeys = builder.entry.zoomHotkeysEnabled;
-  inputs.zoom_keys_script = zoom_keys_script();
+  const std::string zoom_keys = zoom_keys_script(target_platform());
+  inputs.zoom_keys_script = zoom_keys;
   return assemble_startup_scripts(inputs);
 }
 
@@ -87,6 +89,9 @@ Result<std::shared_ptr<Window>> App::build_window(const WindowBuilder& builder) 
     auto v = weak_webview.lock();
     if (!v) return;
     v->note_url(url);
+    // The web view keeps its zoom across documents, but each document's zoom keys
+    // start at level 1: set the view back, so that both agree.
+    if (load == PageLoad::Committed) (void)v->set_zoom(1.0);
     std::vector<PageLoadListener> listeners;
     {
       std::lock_guard lock(mutex_);
@@ -348,7 +353,13 @@ AppBuilder& AppBuilder::set_page_bridge(PageBridgeInstaller installer) {
 std::vector<Module> with_builtin_modules(std::vector<Module> registered, std::vector<Module> bridge_modules) {
   std::vector<Module> builtins = builtin_modules();
   std::move(bridge_modules.begin(), bridge_modules.end(), std::back_inserter(builtins));
-  std::stable_sort(builtins.begin(), builtins.end(), [](const Module& a, const Module& b) { return a.name < b.name; });
+  // Those with a page script first, in the order their scripts run (path, event,
+  // window, webview); the others by name.
+  auto rank = [](const Module& m) {
+    const auto& order = builtin_page_script_order();
+    return std::pair(std::find(order.begin(), order.end(), m.name) - order.begin(), std::string_view(m.name));
+  };
+  std::stable_sort(builtins.begin(), builtins.end(), [&](const Module& a, const Module& b) { return rank(a) < rank(b); });
   for (Module& builtin : builtins) {
     std::erase_if(registered, [&](const Module& m) { return m.name == builtin.name; });
     registered.push_back(std::move(builtin));

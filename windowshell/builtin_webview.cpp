@@ -4,6 +4,8 @@
 #include "windowshell/builtin_modules.h"
 #include "windowshell/command_args.h"
 #include "windowshell/command_table.h"
+#include "windowshell/startup_scripts.h"
+#include "windowshell/target_platform.h"
 
 namespace appshell::windowshell {
 
@@ -40,7 +42,7 @@ Module builtin_webview_module() {
          settle_with(inv.call, webview->toggle_devtools());
        }}},
   };
-  if (const auto* script = context::find_page_script("builtin_webview")) module.page_script = script->text;
+  module.page_script = context::filled_page_script("builtin_webview", modifier_blanks(target_platform()));
   return module;
 }
 

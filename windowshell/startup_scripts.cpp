@@ -1,6 +1,7 @@
 #include "windowshell/startup_scripts.h"
 
 #include "context/page_scripts.h"
+#include "windowshell/target_platform.h"
 
 namespace appshell::windowshell {
 
@@ -21,9 +22,17 @@ std::vector<std::string> assemble_startup_scripts(const StartupScriptInputs& inp
   return out;
 }
 
-std::string_view zoom_keys_script() {
-  const context::PageScript* script = context::find_page_script("zoom_keys");
-  return script ? script->text : std::string_view{};
+std::string quoted_modifier(std::string_view name) { return "\"" + std::string(name) + "\""; }
+
+context::ScriptBlanks modifier_blanks(const TargetPlatform& platform) {
+  return {{"__APPSHELL_SHORTCUT_MODIFIER__", quoted_modifier(platform.shortcut_modifier)},
+          {"__APPSHELL_INSPECTOR_MODIFIER__", quoted_modifier(platform.inspector_modifier)}};
+}
+
+std::string zoom_keys_script(const TargetPlatform& platform) {
+  context::ScriptBlanks blanks = modifier_blanks(platform);
+  blanks.pop_back();  // the zoom keys have no second modifier
+  return context::filled_page_script("zoom_keys", blanks);
 }
 
 }  // namespace appshell::windowshell

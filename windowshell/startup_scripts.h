@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "context/page_scripts.h"
 #include "windowshell/module.h"
 
 namespace appshell::windowshell {
@@ -27,7 +28,13 @@ std::vector<std::string> assemble_startup_scripts(const StartupScriptInputs& inp
 
 std::string wrap_module_script(std::string_view script);
 
-// The page-zoom keys script (Command -, =, +, 0 and Control-wheel).
-std::string_view zoom_keys_script();
+struct TargetPlatform;
+
+// The blanks of the key scripts: the names of `platform`'s shortcut and inspector
+// modifiers, as keyboard event properties.
+context::ScriptBlanks modifier_blanks(const TargetPlatform& platform);
+
+// The page-zoom keys script (the shortcut modifier with -, =, +, 0, and Control-wheel).
+std::string zoom_keys_script(const TargetPlatform& platform);
 
 }  // namespace appshell::windowshell

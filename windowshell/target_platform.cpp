@@ -43,6 +43,8 @@ constexpr TargetPlatform kMacos{
     .update_backup_name = "current_app",
     .authoriser = "/usr/bin/osascript",
     .authorised_swap = {},
+    .shortcut_modifier = "metaKey",
+    .inspector_modifier = "altKey",
 };
 
 constexpr TargetPlatform kLinux{
@@ -63,6 +65,8 @@ constexpr TargetPlatform kLinux{
     .update_backup_name = "previous",
     .authoriser = "pkexec",
     .authorised_swap = kLinuxSwap,
+    .shortcut_modifier = "ctrlKey",
+    .inspector_modifier = "shiftKey",
 };
 
 }  // namespace

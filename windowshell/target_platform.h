@@ -44,6 +44,11 @@ struct TargetPlatform {
   // script that takes the two paths as its arguments.
   std::string_view authoriser;
   std::span<const std::string_view> authorised_swap;
+  // The keyboard event property of the modifier that the zoom and inspector keys
+  // are pressed with (Command on macOS, Control on Linux as its desktops do), and
+  // of the second one the inspector key adds (Option on macOS, Shift on Linux).
+  std::string_view shortcut_modifier;
+  std::string_view inspector_modifier;
 };
 
 const TargetPlatform& macos_platform();

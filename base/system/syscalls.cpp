@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -106,6 +107,13 @@ Result<std::size_t> recv_some(int fd, std::span<char> buffer) {
   return static_cast<std::size_t>(received);
 }
 
+Result<std::optional<std::size_t>> recv_waiting(int fd, std::span<char> buffer) {
+  const ssize_t received = retry_interrupted([&] { return ::recv(fd, buffer.data(), buffer.size(), 0); });
+  if (received >= 0) return std::optional<std::size_t>(static_cast<std::size_t>(received));
+  if (errno == EAGAIN || errno == EWOULDBLOCK) return std::optional<std::size_t>();
+  return last_error();
+}
+
 Result<std::string> read_link(const std::string& path) {
   char target[PATH_MAX + 1] = {};
   const ssize_t length = ::readlink(path.c_str(), target, PATH_MAX);
@@ -136,6 +144,49 @@ Result<std::uint16_t> local_port(int fd) {
 Result<UniqueFd> accept_connection(int listening_fd) {
   UniqueFd fd(retry_interrupted([&] { return ::accept4(listening_fd, nullptr, nullptr, SOCK_CLOEXEC); }));
   if (!fd.valid()) return last_error();
+  return fd;
+}
+
+Accepted accept_nonblocking(int listening_fd) {
+  UniqueFd fd(retry_interrupted(
+      [&] { return ::accept4(listening_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK); }));
+  if (!fd.valid()) return {UniqueFd(), errno};
+  return {std::move(fd), 0};
+}
+
+Result<void> set_nonblocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return last_error();
+  return {};
+}
+
+Result<bool> wait_ready(int fd, short events, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd waiting{fd, events, 0};
+    const int ready = ::poll(&waiting, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
+    if (ready > 0) return true;
+    if (ready == 0) return false;
+    if (errno != EINTR) return last_error();
+  }
+}
+
+Result<UniqueFd> connect_to_loopback(std::uint16_t port, std::chrono::milliseconds limit) {
+  Result<UniqueFd> fd = open_tcp_socket();
+  if (!fd) return fd;
+  if (Result<void> nonblocking = set_nonblocking(fd->get()); !nonblocking) return Error{nonblocking.error()};
+  const sockaddr_in address = loopback_address(port);
+  if (::connect(fd->get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
+  if (errno != EINPROGRESS && errno != EINTR) return last_error();
+  // The kernel goes on connecting; its outcome is read from SO_ERROR once writable.
+  const Result<bool> ready = wait_ready(fd->get(), POLLOUT, limit);
+  if (!ready) return Error{ready.error()};
+  if (!*ready) return Error{os_error_text(ETIMEDOUT)};
+  int error = 0;
+  socklen_t length = sizeof error;
+  if (::getsockopt(fd->get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0) return last_error();
+  if (error != 0) return Error{os_error_text(error)};
   return fd;
 }
 

@@ -4,8 +4,10 @@
 // Failures carry the system's text for the call's errno (os_error_text).
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,6 +37,10 @@ Result<void> write_all(int fd, std::string_view bytes, WriteTo to = WriteTo::kFi
 // recv(2) once into `buffer`: the count received, 0 once the peer has closed.
 Result<std::size_t> recv_some(int fd, std::span<char> buffer);
 
+// recv(2) once on a non-blocking socket: the count received (0 once the peer
+// has closed), or none when nothing is waiting (EAGAIN).
+Result<std::optional<std::size_t>> recv_waiting(int fd, std::span<char> buffer);
+
 // readlink(2): the link's target, PATH_MAX bytes at most.
 Result<std::string> read_link(const std::string& path);
 
@@ -48,6 +54,26 @@ Result<std::uint16_t> local_port(int fd);
 
 // accept4(2): the next connection on `listening_fd`, close-on-exec.
 Result<UniqueFd> accept_connection(int listening_fd);
+
+// accept4(2) of one waiting connection, close-on-exec and non-blocking. Answers
+// the errno instead of a text, so that a caller can tell a passing failure
+// (EAGAIN: none waiting, ECONNABORTED) from one that lasts (EMFILE, ENOBUFS ...).
+struct Accepted {
+  UniqueFd fd;
+  int error = 0;
+};
+Accepted accept_nonblocking(int listening_fd);
+
+// Sets O_NONBLOCK on `fd`.
+Result<void> set_nonblocking(int fd);
+
+// poll(2) of one descriptor for `events` for at most `limit`: true once ready,
+// false when the time ran out.
+Result<bool> wait_ready(int fd, short events, std::chrono::milliseconds limit);
+
+// A non-blocking IPv4 TCP socket connected to 127.0.0.1:`port` within `limit`;
+// a connect that takes longer fails with the system's ETIMEDOUT text.
+Result<UniqueFd> connect_to_loopback(std::uint16_t port, std::chrono::milliseconds limit);
 
 // A close-on-exec IPv4 TCP socket connected to 127.0.0.1:`port`. A connect that
 // a signal interrupts goes on in the kernel; its outcome is waited for.

@@ -1,6 +1,8 @@
-// Page zoom on Command with "-", "=", "+" and "0", and on Control with the wheel.
-// The level lives in this document only; it is not read back from the web view.
+// Page zoom on the platform's shortcut modifier with "-", "=", "+" and "0", and
+// on Control with the wheel. The level lives in this document only; the shell
+// sets the web view back to 1 whenever a new document commits, so both start at 1.
 (function () {
+  const modifier = __APPSHELL_SHORTCUT_MODIFIER__;
   const step = 0.2;
   const lowest = 0.2;
   const highest = 10;
@@ -13,7 +15,7 @@
   }
 
   window.addEventListener('keydown', (event) => {
-    if (!event.metaKey) {
+    if (!event[modifier]) {
       return;
     }
     if (event.key === '-') {
@@ -25,7 +27,9 @@
     }
   });
 
-  window.addEventListener('mousewheel', (event) => {
+  // "wheel", not the legacy "mousewheel": WebKit fires that only while no "wheel"
+  // listener exists, so any page listener would switch the zoom off.
+  window.addEventListener('wheel', (event) => {
     if (!event.ctrlKey) {
       return;
     }

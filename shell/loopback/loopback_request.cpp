@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/ascii.h"
 #include "shell/loopback/success_page.h"
 
 namespace appshell::shell {
@@ -147,6 +148,18 @@ std::string reply_with(const std::string& body) {
 
 }  // namespace
 
+bool addressed_to_listener(const RequestHead& head, std::uint16_t port) {
+  const std::string suffix = ":" + std::to_string(port);
+  bool any = false;
+  for (const HeaderField& field : head.fields) {
+    if (!ascii::equals_ignoring_case(field.name, "host")) continue;
+    any = true;
+    const bool own = field.value == "localhost" + suffix || field.value == "127.0.0.1" + suffix;
+    if (!own) return false;
+  }
+  return any;
+}
+
 RequestHead parse_request_head(std::string_view bytes) { return HeadParser(bytes).run(); }
 
 LoopbackDecision decide_loopback_request(std::string_view buffer, std::string_view response,
@@ -161,14 +174,17 @@ LoopbackDecision decide_loopback_request(std::string_view buffer, std::string_vi
   if (head.status == HeadStatus::kMalformed || head.status == HeadStatus::kTooManyFields) {
     return decision;  // closed without a reply
   }
-  if (head.target == "/exit") {
+  // Only a request sent to the listener's own address may end it or plant the
+  // address: a rebinding page's requests carry its own host name.
+  const bool own = addressed_to_listener(head, port);
+  if (own && head.target == "/exit") {
     decision.outcome = LoopbackOutcome::kStop;
     return decision;
   }
 
   std::string_view host = "127.0.0.1";
   for (const HeaderField& field : head.fields) {
-    if (field.name == "Full-Url") {
+    if (own && field.name == "Full-Url") {
       decision.outcome = LoopbackOutcome::kStopWithAddress;
       decision.address = utf8_lossy(field.value);
       return decision;

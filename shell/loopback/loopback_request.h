@@ -45,6 +45,9 @@ struct RequestHead {
 // Parses the head at the start of `bytes`; views point into `bytes`.
 RequestHead parse_request_head(std::string_view bytes);
 
+// True when the head names the listener itself: every Host field (in any letter
+// case, at least one) is exactly "localhost:<port>" or "127.0.0.1:<port>".
+bool addressed_to_listener(const RequestHead& head, std::uint16_t port);
 
 enum class LoopbackOutcome {
   kKeepListening,
@@ -60,7 +63,8 @@ struct LoopbackDecision {
 
 // Decides what to do with the buffer of one connection (the bytes received
 // followed by the zero fill): stop, capture the "Full-Url" address, or answer
-// with `response` carrying the callback script for `port`.
+// with `response` carrying the callback script for `port`. "/exit" and "Full-Url"
+// count only on a request addressed_to_listener; others get the page.
 LoopbackDecision decide_loopback_request(std::string_view buffer, std::string_view response,
                                          std::uint16_t port);
 

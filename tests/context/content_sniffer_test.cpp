@@ -61,6 +61,19 @@ TEST(ContentSniffer, RecognisesRealFiles) {
   }
 }
 
+TEST(ContentSniffer, TarNeedsItsMagicWithTheNul) {
+  const auto at_257 = [](std::string_view magic) {
+    std::string body(257, 'a');
+    body += magic;
+    return body + std::string(300, 'b');
+  };
+  EXPECT_EQ(sniff_content_type(at_257(std::string_view("ustar\0" "00", 8))), "application/x-tar");
+  EXPECT_EQ(sniff_content_type(at_257(std::string_view("ustar  \0", 8))), "application/x-tar");
+  for (const char* text : {"ustar ", "ustar  x", "ustar", "ustar  "}) {
+    EXPECT_EQ(sniff_content_type(at_257(text)), std::nullopt) << '"' << text << '"';
+  }
+}
+
 TEST(ContentSniffer, RecognisesThisProgram) {
   const std::string head = read_file("/proc/self/exe", 4096);
   EXPECT_EQ(sniff_content_type(head), "application/x-executable");

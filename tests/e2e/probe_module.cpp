@@ -5,6 +5,7 @@
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 #include <X11/Xutil.h>
 
 #include <chrono>
@@ -93,7 +94,10 @@ json describe(GtkWindow* window, GtkWidget* main_view) {
   int width = 0, height = 0;
   gtk_window_get_size(window, &width, &height);
   const char* title = gtk_window_get_title(window);
+  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
+  const unsigned long xid = gdk_window && GDK_IS_X11_WINDOW(gdk_window) ? GDK_WINDOW_XID(gdk_window) : 0;
   return {{"id", id_of(window)},
+          {"xid", xid},
           {"title", title ? title : ""},
           {"x", frame.x},
           {"y", frame.y},
@@ -235,6 +239,15 @@ void register_probe_scheme(windowshell::App& app) {
     }
     if (answer_pagescripts_probe(path, query, responder)) return;
     if (answer_menu_probe(app, path, query, responder)) return;
+    // What the keys did to the main web view: its zoom level and whether its
+    // inspector shows.
+    if (path == "/webview") {
+      if (!main_view) return responder.respond(answer(404, {{"error", "no main web view"}}));
+      WebKitWebView* view = WEBKIT_WEB_VIEW(main_view);
+      WebKitWebInspector* inspector = webkit_web_view_get_inspector(view);
+      return responder.respond(answer(200, {{"zoom", webkit_web_view_get_zoom_level(view)},
+                                            {"inspector", webkit_web_inspector_get_web_view(inspector) != nullptr}}));
+    }
     if (path == "/resize" || path == "/move") {
       GtkWindow* window = find_window(query["id"]);
       if (!window) return responder.respond(answer(404, {{"error", "no such window"}}));

@@ -159,9 +159,9 @@ TEST(RunApp, InstallsThePageBridgeAfterTheAppSchemeAndCallsItsLink) {
   auto result = std::move(builder).run_app(testing::one_window_context(), std::make_unique<FakeBackend>(log));
   ASSERT_TRUE(result.ok()) << result.error();
   EXPECT_EQ(order, (std::vector<std::string>{"install", "start", "setup"}));
-  // The bridge's built-ins go among the core's by name.
-  EXPECT_EQ(names, (std::vector<std::string>{"probe", "app", "event", "image", "menu", "path", "resources", "tray",
-                                             "webview", "window"}));
+  // The bridge's built-ins go among the core's: page scripts in their order, then by name.
+  EXPECT_EQ(names, (std::vector<std::string>{"probe", "path", "event", "window", "webview", "app", "image", "menu",
+                                             "resources", "tray"}));
   ASSERT_NE(link, nullptr);
   EXPECT_EQ(link->events, std::vector<std::string>{R"(ping 1 {"kind":"AnyLabel","label":"main"})"});
 }

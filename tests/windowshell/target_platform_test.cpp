@@ -23,6 +23,8 @@ TEST(TargetPlatform, MacosEntryHoldsTheMacosFacts) {
   EXPECT_EQ(mac.update_backup_name, "current_app");
   EXPECT_EQ(mac.authoriser, "/usr/bin/osascript");
   EXPECT_TRUE(mac.authorised_swap.empty());
+  EXPECT_EQ(mac.shortcut_modifier, "metaKey");  // Command
+  EXPECT_EQ(mac.inspector_modifier, "altKey");  // Option
 }
 
 TEST(TargetPlatform, UpdaterWordsAndBundleRuleAreData) {
@@ -75,6 +77,9 @@ TEST(TargetPlatform, LinuxEntryHoldsLinuxOwnFacts) {
   EXPECT_EQ(lin.authoriser, "pkexec");
   ASSERT_FALSE(lin.authorised_swap.empty());
   EXPECT_EQ(lin.authorised_swap.back(), "--");  // the two paths are never read as options
+  // X reports no meta state for any key: Control, as the desktop's own zoom keys.
+  EXPECT_EQ(lin.shortcut_modifier, "ctrlKey");
+  EXPECT_EQ(lin.inspector_modifier, "shiftKey");
 #if defined(__x86_64__)
   EXPECT_EQ(lin.arch, "x86_64");
 #elif defined(__aarch64__)

@@ -8,13 +8,11 @@
 #include <vector>
 
 #include "base/result.h"
+#include "context/page_scripts.h"
 
 namespace appshell::windowshell {
 
-// Replaces every occurrence of each name by its value. Fails when a name does not
-// occur, so that a renamed blank cannot slip through.
-Result<std::string> fill_blanks(std::string_view text,
-                                const std::vector<std::pair<std::string_view, std::string>>& blanks);
+using context::fill_blanks;
 
 // The per-run transport: key text and platform word written in as strings.
 std::string transport_script(std::string_view key_text, std::string_view platform);

@@ -1,6 +1,8 @@
 // fixture: pagescripts_dist
-// Zoom keys (Command is the meta key) and Control-wheel send the document's zoom
-// level, clamped to 0.2 ... 10; Command-Option-I toggles the inspector.
+// Zoom keys (the Linux shortcut modifier is Control) and Control-wheel send the
+// document's zoom level, clamped to 0.2 ... 10; Control-Shift-I toggles the inspector.
+// Synthetic events: a unit-level check of the rules. Real presses from outside are
+// in pagescripts_real_keys.
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // Polls `condition` for at most `ms`: a loaded machine answers late.
 async function waitFor(condition, ms = 10000) {
@@ -11,7 +13,7 @@ async function waitFor(condition, ms = 10000) {
 // The width at level 1, before any key sent a level.
 const width = window.innerWidth;
 
-function press(key, modifiers = { metaKey: true }, code = "") {
+function press(key, modifiers = { ctrlKey: true }, code = "") {
   window.dispatchEvent(new KeyboardEvent("keydown", Object.assign({ key, code, bubbles: true, cancelable: true }, modifiers)));
 }
 // The levels sent by what `act` does.
@@ -33,14 +35,14 @@ result.topBound = { last: up.slice(-3), highest: Math.max(...up), count: up.leng
 const low = await levels(() => { for (let i = 0; i < 60; i++) press("-"); });
 result.bottomBound = { last: low.slice(-2), lowest: Math.min(...low), count: low.length };
 result.ignored = await levels(() => {
-  press("-", {});                     // no Command
-  press("-", { ctrlKey: true });      // Control is not Command
+  press("-", {});                     // no modifier
+  press("-", { metaKey: true });      // Command's meta flag is not Control
   press("a");                         // another key
 });
 
 press("0");
 const wheel = (deltaY, ctrlKey) => {
-  const event = new WheelEvent("mousewheel", { deltaY, ctrlKey, bubbles: true, cancelable: true });
+  const event = new WheelEvent("wheel", { deltaY, ctrlKey, bubbles: true, cancelable: true });
   window.dispatchEvent(event);
   return event.defaultPrevented;
 };
@@ -63,8 +65,9 @@ press("0");
 await sentCalls();
 const key = (modifiers) => document.dispatchEvent(new KeyboardEvent("keydown",
   Object.assign({ key: "i", code: "KeyI", bubbles: true, cancelable: true }, modifiers)));
-key({ metaKey: true });                 // Option missing
-key({ altKey: true });                  // Command missing
-key({ metaKey: true, altKey: true });   // both: toggles
+key({ ctrlKey: true });                 // Shift missing
+key({ shiftKey: true });                // Control missing
+key({ metaKey: true, altKey: true });   // the macOS pair: not on Linux
+key({ ctrlKey: true, shiftKey: true }); // both: toggles
 result.inspector = (await sentCalls()).filter((c) => c.cmd.startsWith("plugin:webview|internal_toggle")).map((c) => c.cmd);
 return result;

@@ -117,8 +117,8 @@ TEST_F(LoopbackListener, ClosesBadConnectionsWithoutReplyAndGoesOn) {
   EXPECT_TRUE(log_->events().empty());
 }
 
-// A connection that sends nothing holds up the next one, which therefore
-// arrives complete in the listener's single read.
+// A callback longer than the buffer is decided on the buffer's bytes alone,
+// whoever else is connected.
 TEST_F(LoopbackListener, CaptureCutAtTheBufferEndIsServedThePage) {
   start();
   Connection holder = connect_loopback(kLoopbackPort);
@@ -172,9 +172,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "Full-Url: http://localhost:8042/?code=c&state=s\r\n\r\n",
                 "http://localhost:8042/?code=c&state=s"},
         EndCase{"capture_with_fragment",
-                "GET /cb HTTP/1.1\r\nFull-Url: http://localhost:8042/?code=c&state=s#x\r\n\r\n",
+                "GET /cb HTTP/1.1\r\nHost: 127.0.0.1:8042\r\n"
+                "Full-Url: http://localhost:8042/?code=c&state=s#x\r\n\r\n",
                 "http://localhost:8042/?code=c&state=s#x"},
-        EndCase{"empty_full_url", "GET /cb HTTP/1.1\r\nFull-Url: \r\n\r\n", std::nullopt},
+        EndCase{"empty_full_url", "GET /cb HTTP/1.1\r\nHost: localhost:8042\r\nFull-Url: \r\n\r\n",
+                std::nullopt},
         EndCase{"exit", "GET /exit HTTP/1.1\r\nHost: localhost:8042\r\n\r\n", std::nullopt},
         EndCase{"stop_signal", kStop, std::nullopt},
         EndCase{"stop_signal_then_data", kStop + "GET / HTTP/1.1\r\n\r\n", std::nullopt}),

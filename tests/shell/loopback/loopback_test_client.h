@@ -106,21 +106,53 @@ inline bool wait_until_refused(std::uint16_t port, std::chrono::milliseconds lim
   return false;
 }
 
-// Counts sockets of 127.0.0.1:port in TIME_WAIT.
-inline int time_wait_count(std::uint16_t port) {
+// The rows of /proc/net/tcp for sockets bound to 127.0.0.1:port: their state
+// (hexadecimal, 06 TIME_WAIT, 0A LISTEN) and their "tx_queue:rx_queue" field.
+struct TcpRow {
+  std::string state, queues;
+};
+inline std::vector<TcpRow> tcp_rows(std::uint16_t port) {
   std::ifstream table("/proc/net/tcp");
   std::string line;
   std::getline(table, line);
   char local[32];
   std::snprintf(local, sizeof local, "0100007F:%04X", port);
-  int count = 0;
+  std::vector<TcpRow> rows;
   while (std::getline(table, line)) {
     std::istringstream fields(line);
-    std::string slot, local_address, remote_address, state;
-    fields >> slot >> local_address >> remote_address >> state;
-    if (local_address == local && state == "06") ++count;
+    std::string slot, local_address, remote_address;
+    TcpRow row;
+    fields >> slot >> local_address >> remote_address >> row.state >> row.queues;
+    if (local_address == local) rows.push_back(row);
   }
+  return rows;
+}
+
+// Counts sockets of 127.0.0.1:port in TIME_WAIT.
+inline int time_wait_count(std::uint16_t port) {
+  int count = 0;
+  for (const TcpRow& row : tcp_rows(port)) count += row.state == "06";
   return count;
+}
+
+// Connections waiting in the accept queue of the listening socket at 127.0.0.1:port
+// (for a listening socket the table's rx_queue is that queue's length).
+inline int accept_queue_length(std::uint16_t port) {
+  for (const TcpRow& row : tcp_rows(port)) {
+    if (row.state == "0A") return std::stoi(row.queues.substr(row.queues.find(':') + 1), nullptr, 16);
+  }
+  return -1;
+}
+
+// Waits until the listener has taken every connection waiting for it, so that
+// connecting many in a row never overflows its queue.
+inline bool wait_until_accepted(std::uint16_t port, std::chrono::milliseconds limit = 2s) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (accept_queue_length(port) == 0) return true;
+    std::this_thread::sleep_for(1ms);
+  }
+  return false;
 }
 
 // Collects the events a listener sends; shared with the detached listener thread.

@@ -22,8 +22,8 @@ TEST(ExtensionModules, EightInTheirFixedOrderThenTheBuiltIns) {
   auto bridge_modules = windowshell::page_bridge_installer().modules;
   EXPECT_EQ(names_of(windowshell::with_builtin_modules(builder.modules(), std::move(bridge_modules))),
             (std::vector<std::string>{"oauth", "fs", "dialog", "os", "updater", "process", "shell", "window-state",
-                                      "app", "event", "image", "menu", "path", "resources", "tray", "webview",
-                                      "window"}));
+                                      "path", "event", "window", "webview", "app", "image", "menu", "resources",
+                                      "tray"}));
 }
 
 TEST(ExtensionModules, WindowStateHasAllSixAspectsAndItsFileName) {

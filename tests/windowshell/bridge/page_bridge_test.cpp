@@ -105,8 +105,8 @@ TEST(RunApp, BuiltInModulesFollowTheRegisteredOnes) {
   auto log = std::make_shared<FakeLog>();
   auto result = std::move(builder).run_app(testing::one_window_context(), std::make_unique<FakeBackend>(log));
   ASSERT_TRUE(result.ok());
-  EXPECT_EQ(names, (std::vector<std::string>{"oauth", "window-state", "app", "event", "image", "menu", "path",
-                                             "resources", "tray", "webview", "window"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"oauth", "window-state", "path", "event", "window", "webview", "app",
+                                             "image", "menu", "resources", "tray"}));
 }
 
 TEST(PageBridgeHeldCalls, StayUnansweredWhileTheDocumentLivesAndGoWhenItIsGone) {
