@@ -16,19 +16,22 @@ constexpr std::span<const PageScript> all_scripts() {
 }
 
 // The scripts are sorted by stem (the embedder sorts them): a binary search, at
-// compile time for the required scripts and at run time for find_page_script.
-constexpr const PageScript* find_script(std::string_view stem) {
+// compile time for the required scripts and at run time for find_page_script. It
+// gives an index (the count when missing): a pointer compared with nullptr is no
+// constant expression under UBSan's checks.
+constexpr std::size_t find_script(std::string_view stem) {
   const auto scripts = all_scripts();
   const auto it = std::lower_bound(scripts.begin(), scripts.end(), stem,
                                    [](const PageScript& s, std::string_view k) { return s.stem < k; });
-  return (it != scripts.end() && it->stem == stem) ? &*it : nullptr;
+  return (it != scripts.end() && it->stem == stem) ? static_cast<std::size_t>(it - scripts.begin())
+                                                    : scripts.size();
 }
 
 // A missing file stops the build here rather than at run time.
 constexpr std::string_view required(std::string_view stem) {
-  const PageScript* s = find_script(stem);
-  if (s == nullptr) throw "a GlobalApiScripts file is missing from context/scripts/";
-  return s->text;
+  const std::size_t i = find_script(stem);
+  if (i == all_scripts().size()) throw "a GlobalApiScripts file is missing from context/scripts/";
+  return all_scripts()[i].text;
 }
 
 constexpr std::array<std::string_view, 8> kGlobalApiScripts = {
@@ -40,7 +43,10 @@ constexpr std::array<std::string_view, 8> kGlobalApiScripts = {
 
 std::span<const PageScript> page_scripts() { return all_scripts(); }
 
-const PageScript* find_page_script(std::string_view stem) { return find_script(stem); }
+const PageScript* find_page_script(std::string_view stem) {
+  const std::size_t i = find_script(stem);
+  return i == all_scripts().size() ? nullptr : &all_scripts()[i];
+}
 
 std::string_view page_script(std::string_view stem) {
   if (const PageScript* s = find_page_script(stem)) return s->text;

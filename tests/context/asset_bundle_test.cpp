@@ -23,18 +23,7 @@
 #include "tools/perfect_hash.h"
 
 // Counts the allocations of this test program, to show that a miss makes none.
-// (GCC takes the replaced operators' malloc and free for a mismatch.)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<std::size_t> gAllocations{0};
-}
-void* operator new(std::size_t size) {
-  ++gAllocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "bench/allocation_count.h"
 
 namespace appshell::context {
 namespace {
@@ -188,12 +177,12 @@ TEST(AssetBundle, KeysAreExactAndCaseSensitive) {
 TEST(AssetBundle, AMissAllocatesNothing) {
   const tools::BuiltBundle built = tools::build_bundle_from_folder(kServing);
   const AssetBundle bundle = built.bundle();
-  const std::size_t before = gAllocations.load();
+  const std::size_t before = appshell::bench::allocations.load();
   for (int i = 0; i < 100; ++i) {
     EXPECT_FALSE(bundle.get_asset("/assets/missing.js").has_value());
     EXPECT_FALSE(bundle.get_asset("/INDEX.HTML").has_value());
   }
-  EXPECT_EQ(gAllocations.load(), before);
+  EXPECT_EQ(appshell::bench::allocations.load(), before);
 }
 
 TEST(AssetBundle, ScriptHashesAreTheHashSourcesOfTheScriptsInKeyOrder) {

@@ -96,6 +96,14 @@ void on_ready_to_show(WebKitWebView* view, gpointer data) {
   forget_pending(pending);
 }
 
+// WebKit's view for a page's window. A function of its own so that the leak checker's
+// exemption for WebKit's internals of such a view (scripts/sanitizers/lsan-toolkit.supp)
+// covers this construction and nothing else.
+[[gnu::noinline]] WebKitWebView* new_related_view(WebKitWebView* opener) {
+  return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener, "settings",
+                                      webkit_web_view_get_settings(opener), nullptr));
+}
+
 }  // namespace
 
 GtkWidget* open_page_window(GtkBackend& backend, WebKitWebView* opener, WebKitNavigationAction* action,
@@ -107,8 +115,7 @@ GtkWidget* open_page_window(GtkBackend& backend, WebKitWebView* opener, WebKitNa
   // callers apart by the web view that WebKit names for each call, never by what the
   // page runs: this view is none of the shell's labelled ones, so nothing it sends is
   // carried out.
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener, "settings",
-                                            webkit_web_view_get_settings(opener), nullptr));
+  auto* view = new_related_view(opener);
   g_object_ref_sink(view);  // kept until the policy has answered
   backend.follow_webview(view);
   auto* pending = new PendingPageWindow{&backend, opener, view, uri ? uri : "", std::move(ask_policy)};
