@@ -4,6 +4,7 @@ namespace appshell::context {
 
 namespace {
 
+constexpr std::string_view kModulePrefix = "plugin:";
 
 std::string join(std::string_view a, std::string_view b, std::string_view c) {
   std::string text;
@@ -16,10 +17,10 @@ std::string join(std::string_view a, std::string_view b, std::string_view c) {
 
 PageCallRoute route_page_call(std::string_view name, const std::optional<GrantMatch>& grant,
                               CallOrigin origin) {
-  if (!name.starts_with(kModuleCallPrefix)) return DispatcherCall{};
+  if (!name.starts_with(kModulePrefix)) return DispatcherCall{};
   if (!grant && origin != CallOrigin::BridgeChannelFetch) return RejectCall{not_allowed_text(name)};
 
-  std::string_view rest = name.substr(kModuleCallPrefix.size());
+  std::string_view rest = name.substr(kModulePrefix.size());
   const std::size_t bar = rest.find('|');
   if (bar == std::string_view::npos) return ModuleCall{std::string(rest), {}};
   std::string_view command = rest.substr(bar + 1);

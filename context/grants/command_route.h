@@ -30,9 +30,6 @@ struct DispatcherCall {
 
 using PageCallRoute = std::variant<RejectCall, ModuleCall, DispatcherCall>;
 
-// Names that start with it (byte for byte) are module calls.
-inline constexpr std::string_view kModuleCallPrefix = "plugin:";
-
 enum class CallOrigin {
   PageCode,
   // The bridge's own fetch of a large channel message, which the grants do not cover.

@@ -116,10 +116,8 @@ void CallIntake::run(IpcCall&& call, const Sender& sender, CallHandle&& handle) 
     observer_(call.cmd, json ? *json : nlohmann::json());
   }
   // The shell's windows are its labelled web views, and only their top-level
-  // documents run the start-up scripts; the shell's own commands are for its own
-  // pages. Anything else is refused, whatever its name.
-  const bool shell_command = !call.cmd.starts_with(context::kModuleCallPrefix);
-  if (!sender.webview || !sender.top_document || (shell_command && !context::is_local_page(sender.page))) {
+  // documents run the start-up scripts. Anything else is refused, whatever its name.
+  if (!sender.webview || !sender.top_document) {
     handle.reject(nlohmann::json(context::not_allowed_text(call.cmd)));
     return;
   }
@@ -145,6 +143,11 @@ void CallIntake::run(IpcCall&& call, const Sender& sender, CallHandle&& handle) 
     return;
   }
   if (std::holds_alternative<context::DispatcherCall>(route)) {
+    // The shell's own commands are for its own pages.
+    if (!context::is_local_page(sender.page)) {
+      handle.reject(nlohmann::json(context::not_allowed_text(invocation.command)));
+      return;
+    }
     const Command* command = app_.find_shell_command(invocation.command);
     if (!command) {
       handle.reject(nlohmann::json(context::command_not_found_text(invocation.command)));

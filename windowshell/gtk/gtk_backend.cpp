@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <span>
 
+#include "base/ascii.h"
 #include "base/system/syscalls.h"
 
 #include "windowshell/gtk/gtk_internal.h"
@@ -116,7 +117,7 @@ void GtkBackend::apply_scheme(const std::string& scheme, const std::shared_ptr<N
         if (view) {
           incoming.view = webkit_web_view_get_page_id(view);
           for (const auto& [name, value] : incoming.headers) {
-            if (g_ascii_strcasecmp(name.c_str(), std::string(kSenderStampHeader).c_str()) == 0) {
+            if (ascii::equals_ignoring_case(name, kSenderStampHeader)) {
               incoming.top_document_stamp = verified_stamp(backend->proof_secret_, incoming.view, value);
               break;
             }
