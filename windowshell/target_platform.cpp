@@ -22,9 +22,6 @@ constexpr std::string_view linux_arch() {
 #endif
 }
 
-// Swaps the two paths in one atomic step (coreutils 9.5 and later).
-constexpr std::string_view kLinuxSwap[] = {"/usr/bin/mv", "--exchange", "--no-target-directory", "--"};
-
 constexpr TargetPlatform kMacos{
     .eol = "\n",
     .os_type = "macos",
@@ -42,7 +39,7 @@ constexpr TargetPlatform kMacos{
     .update_staging = UpdateStaging::kSystemTempFolder,
     .update_backup_name = "current_app",
     .authoriser = "/usr/bin/osascript",
-    .authorised_swap = {},
+    .swap_program = "",
     .shortcut_modifier = "metaKey",
     .inspector_modifier = "altKey",
 };
@@ -64,7 +61,7 @@ constexpr TargetPlatform kLinux{
     .update_staging = UpdateStaging::kBesideBundle,
     .update_backup_name = "previous",
     .authoriser = "pkexec",
-    .authorised_swap = kLinuxSwap,
+    .swap_program = "appshell-update-swap",
     .shortcut_modifier = "ctrlKey",
     .inspector_modifier = "shiftKey",
 };
