@@ -31,6 +31,10 @@ struct UpdaterState {
   UpdaterOptions options;
   UpdaterFacts facts;
   std::unique_ptr<HttpClient> client;
+  // Taken at start: once an install has swapped the bundle, the running executable's
+  // path names the removed old one.
+  std::optional<std::filesystem::path> bundle_path;
+  std::filesystem::path program_folder;
 };
 
 // The running executable's bundle by the target platform's rule.
@@ -52,6 +56,8 @@ void start(UpdaterState& state, App& app) {
   const context::PackageIdentity& identity = app.context().packageIdentity;
   state.facts = {std::move(settings->endpoints), std::move(settings->pubkey), identity.version,
                  {platform.update_os, platform.arch, platform.update_bundle_type}};
+  state.bundle_path = running_bundle_path();
+  state.program_folder = running_program_folder();
   state.client = std::make_unique<HttpClient>(HttpClient::Options{
       std::string(identity.packageName) + "-updater/" + identity.version.to_string(), state.options.extra_ca_file});
 }
@@ -73,7 +79,7 @@ void check(const std::shared_ptr<UpdaterState>& state, Invocation invocation) {
     return webview->resources().insert(std::move(pending));
   };
   auto call = std::make_shared<windowshell::CallHandle>(std::move(invocation.call));
-  run_update_check(state->facts, std::move(*options), running_bundle_path(), std::move(fetch), std::move(keep),
+  run_update_check(state->facts, std::move(*options), state->bundle_path, std::move(fetch), std::move(keep),
                    [call](Result<nlohmann::ordered_json> answer) {
                      if (!answer) return call->reject_text(answer.error());
                      call->resolve_ordered(std::move(*answer));
@@ -86,11 +92,11 @@ enum class AfterDownload { Install, Keep };
 // waits for it.
 InstallSteps install_steps(const UpdaterState& state, App* app) {
   InstallSteps steps = system_install_steps();
-  steps.authorised_swap = [app, authoriser = state.options.authoriser](const std::filesystem::path& new_bundle,
-                                                                        const std::filesystem::path& bundle) {
+  steps.authorised_swap = [app, authoriser = state.options.authoriser, folder = state.program_folder](
+                              const std::filesystem::path& new_bundle, const std::filesystem::path& bundle) {
     windowshell::TargetPlatform platform = windowshell::target_platform();
     if (!authoriser.empty()) platform.authoriser = authoriser;
-    const std::vector<std::string> argv = authorised_swap_argv(platform, running_program_folder(), new_bundle, bundle);
+    const std::vector<std::string> argv = authorised_swap_argv(platform, folder, new_bundle, bundle);
     return run_authorised_swap(argv, [app](const std::vector<std::string>& command) {
       return app->run_on_main([&command] { return start_program(command); });
     });
