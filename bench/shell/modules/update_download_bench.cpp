@@ -118,6 +118,7 @@ void BM_DownloadAndVerify64MiB(benchmark::State& state) {
   const std::size_t archive_bytes = fs::file_size(host.archive_file);
 
   std::size_t events = 0;
+  std::vector<double> download_ms;
   auto ours = [&]() -> std::pair<double, bool> {
     const auto start = std::chrono::steady_clock::now();
     std::promise<Result<std::vector<std::uint8_t>>> answer;
@@ -139,6 +140,7 @@ void BM_DownloadAndVerify64MiB(benchmark::State& state) {
         [&](Result<std::vector<std::uint8_t>> body) { answer.set_value(std::move(body)); });
     Result<std::vector<std::uint8_t>> body = answer.get_future().get();
     if (!body || body->size() != archive_bytes) return {0, false};
+    download_ms.push_back(milliseconds_since(start));
     const Result<void> verified = appshell::shell::verify_update_signature(*body, host.signature, host.pubkey);
     return {milliseconds_since(start), verified.ok()};
   };
@@ -183,6 +185,7 @@ void BM_DownloadAndVerify64MiB(benchmark::State& state) {
   if (ours_ms.empty()) return;
   state.counters["ours_ms"] = median(ours_ms);
   state.counters["curl_minisign_ms"] = median(theirs_ms);
+  state.counters["ours_download_ms"] = median(download_ms);
   state.counters["median_ratio"] = median(ours_ms) / median(theirs_ms);
   state.counters["archive_mib"] = static_cast<double>(archive_bytes) / (1 << 20);
   state.counters["peak_rss_mib"] = static_cast<double>(peak_kib) / 1024;
