@@ -1,5 +1,7 @@
 #include "shell/modules/update_download.h"
 
+#include <sys/mman.h>
+
 #include <charconv>
 #include <memory>
 #include <utility>
@@ -82,6 +84,16 @@ std::string_view reason_phrase(long status) {
 
 bool success(long status) { return status >= 200 && status <= 299; }
 
+// Asks for huge pages for a large buffer: its first touch then costs one fault per
+// 2 MiB instead of one per 4 KiB, which for an archive of tens of megabytes is most of
+// the download's time. A refusal only leaves the small pages.
+void advise_huge_pages(std::uint8_t* data, std::size_t size) {
+  constexpr std::uintptr_t kPage = 4096;
+  const auto start = (reinterpret_cast<std::uintptr_t>(data) + kPage - 1) & ~(kPage - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kPage - 1);
+  if (end > start) (void)::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
 // One download: the archive buffer and what has been sent so far. The client calls
 // on_piece and on_done on its one thread, in order.
 struct ArchiveDownload {
@@ -105,7 +117,10 @@ struct ArchiveDownload {
         return false;
       }
       // Reserved once from the announced length, so the pieces are never moved again.
-      if (length) archive.reserve(static_cast<std::size_t>(*length));
+      if (length) {
+        archive.reserve(static_cast<std::size_t>(*length));
+        advise_huge_pages(archive.data(), archive.capacity());
+      }
       send(started_event(length));
     }
     if (data.size() > kMaxArchiveBytes - archive.size()) {
