@@ -181,12 +181,13 @@ Result<PhysicalPosition> GtkBackend::cursor_position() {
   GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
   GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
   if (!pointer) return Error{"there is no pointer"};
-  int x = 0, y = 0;
-  gdk_device_get_position(pointer, nullptr, &x, &y);
-  // GDK gives logical pixels; the monitor under the pointer tells their scale.
-  GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, x, y);
+  // GDK gives logical pixels (in fractions, so that times the scale no device pixel
+  // is lost); the monitor under the pointer tells their scale.
+  double x = 0, y = 0;
+  gdk_device_get_position_double(pointer, nullptr, &x, &y);
+  GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, static_cast<int>(x), static_cast<int>(y));
   const int scale = monitor ? gdk_monitor_get_scale_factor(monitor) : 1;
-  return to_physical(LogicalPosition{static_cast<double>(x), static_cast<double>(y)}, scale);
+  return to_physical(LogicalPosition{x, y}, scale);
 }
 
 Result<int> GtkBackend::run(std::function<void()> ready) {
