@@ -183,7 +183,8 @@ gboolean GtkNativeWindow::report_settled(gpointer data) {
 gboolean GtkNativeWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
   auto* self = static_cast<GtkNativeWindow*>(data);
   self->state_ = event->new_window_state;
-  // Without a window manager no such report comes, and the state stays as set.
+  // The window manager's word, when GDK passes it on (it does at mapping, but missed
+  // a later change that another program asked for); otherwise the state as set.
   if (event->changed_mask & GDK_WINDOW_STATE_ABOVE) {
     self->keep_above_ = (event->new_window_state & GDK_WINDOW_STATE_ABOVE) != 0;
   }
