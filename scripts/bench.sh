@@ -28,7 +28,7 @@ mkdir -p "$build_dir"
 build_dir=$(cd "$build_dir" && pwd)
 
 plain=(bench-context-asset_bundle_bench bench-context-check_grant_bench bench-context-permission_table_bench
-       bench-shell-window_state_bench bench-shell-update_archive_bench)
+       bench-shell-window_state_bench bench-shell-update_archive_bench bench-shell-update_download_bench)
 # Both open web views, so they run under their own X server; the start-up one also
 # needs -noreset, as it connects a new client as soon as the previous one has left.
 bridge=bench-bridge-round_trip_bench

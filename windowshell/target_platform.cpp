@@ -22,9 +22,6 @@ constexpr std::string_view linux_arch() {
 #endif
 }
 
-// Swaps the two paths in one atomic step (coreutils 9.5 and later).
-constexpr std::string_view kLinuxSwap[] = {"/usr/bin/mv", "--exchange", "--no-target-directory", "--"};
-
 using enum BaseDirectory;
 using enum DirectorySource;
 
@@ -97,7 +94,7 @@ constexpr TargetPlatform kMacos{
     .update_staging = UpdateStaging::kSystemTempFolder,
     .update_backup_name = "current_app",
     .authoriser = "/usr/bin/osascript",
-    .authorised_swap = {},
+    .swap_program = "",
     .shortcut_modifier = "metaKey",
     .inspector_modifier = "altKey",
     .directories = kMacosDirectories,
@@ -120,7 +117,7 @@ constexpr TargetPlatform kLinux{
     .update_staging = UpdateStaging::kBesideBundle,
     .update_backup_name = "previous",
     .authoriser = "pkexec",
-    .authorised_swap = kLinuxSwap,
+    .swap_program = "appshell-update-swap",
     .shortcut_modifier = "ctrlKey",
     .inspector_modifier = "shiftKey",
     .directories = kLinuxDirectories,

@@ -40,12 +40,12 @@ struct TargetPlatform {
   UpdateStaging update_staging;
   std::string_view update_backup_name;  // what the old bundle is called while it is moved aside
   // The program that runs the install's swap with administrator rights where the
-  // bundle's folder may not be written, and the fixed command it is given, to which
-  // the new bundle's path and the bundle path are added as two arguments of their
-  // own. Without a command the authoriser is the system's script runner, given a
-  // script that takes the two paths as its arguments.
+  // bundle's folder may not be written, and the swap program of ours, beside the
+  // running executable, that it is given with the new bundle's path and the bundle
+  // path as two arguments of their own. Without a swap program the authoriser is the
+  // system's script runner, given a script that takes the two paths as its arguments.
   std::string_view authoriser;
-  std::span<const std::string_view> authorised_swap;
+  std::string_view swap_program;
   // The keyboard event property of the modifier that the zoom and inspector keys
   // are pressed with (Command on macOS, Control on Linux as its desktops do), and
   // of the second one the inspector key adds (Option on macOS, Shift on Linux).

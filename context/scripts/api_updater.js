@@ -51,8 +51,9 @@ var __APPSHELL_PLUGIN_UPDATER__ = (function () {
       if (this.bytesRid === undefined) {
         throw new Error('The update has not been downloaded.');
       }
-      await invoke('plugin:updater|install', { updateRid: this.rid, bytesRid: this.bytesRid });
+      const result = await invoke('plugin:updater|install', { updateRid: this.rid, bytesRid: this.bytesRid });
       this.bytesRid = undefined;
+      return result;
     }
 
     async downloadAndInstall(onEvent, options = {}) {

@@ -34,7 +34,9 @@ bool valid_header_value(std::string_view value) {
   return true;
 }
 
-Result<HeaderList> read_header_pairs(const windowshell::Args& args) {
+}  // namespace
+
+Result<HeaderList> read_header_pairs(const windowshell::Args& args, RepeatedHeader repeated) {
   HeaderList headers;
   const nlohmann::json* given = args.find("headers");
   if (given == nullptr) return headers;
@@ -44,6 +46,10 @@ Result<HeaderList> read_header_pairs(const windowshell::Args& args) {
     if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string())
       return args.invalid("headers", expected);
     std::string name = pair[0].get<std::string>(), value = pair[1].get<std::string>();
+    if (repeated == RepeatedHeader::Adds) {
+      headers.emplace_back(std::move(name), std::move(value));
+      continue;
+    }
     auto same = std::find_if(headers.begin(), headers.end(),
                              [&](const auto& header) { return ascii::equals_ignoring_case(header.first, name); });
     if (same != headers.end()) same->second = std::move(value);
@@ -51,6 +57,29 @@ Result<HeaderList> read_header_pairs(const windowshell::Args& args) {
   }
   return headers;
 }
+
+Result<std::optional<std::chrono::milliseconds>> read_timeout(const windowshell::Args& args) {
+  if (args.find("timeout") == nullptr) return std::optional<std::chrono::milliseconds>{};
+  Result<std::uint64_t> ms = args.integer<std::uint64_t>("timeout", "expected a non-negative integer of milliseconds");
+  if (!ms) return Error{ms.error()};
+  constexpr auto most = static_cast<std::uint64_t>(std::numeric_limits<std::chrono::milliseconds::rep>::max());
+  return std::optional<std::chrono::milliseconds>(
+      std::chrono::milliseconds(static_cast<std::chrono::milliseconds::rep>(*ms > most ? most : *ms)));
+}
+
+Result<HeaderList> request_headers(const HeaderList& given, std::string_view default_accept) {
+  bool accept = false;
+  for (const auto& [name, value] : given) {
+    if (!valid_header_name(name)) return Error{"invalid HTTP header name"};
+    if (!valid_header_value(value)) return Error{"failed to parse header value"};
+    accept = accept || ascii::equals_ignoring_case(name, "Accept");
+  }
+  HeaderList headers = given;
+  if (!accept) headers.emplace_back("Accept", std::string(default_accept));
+  return headers;
+}
+
+namespace {
 
 // Walks the endpoints one request at a time; each answer takes the next step.
 class EndpointWalk : public std::enable_shared_from_this<EndpointWalk> {
@@ -116,15 +145,12 @@ Json optional_text(const std::optional<std::string>& text) { return text ? Json(
 
 Result<CheckOptions> read_check_options(const windowshell::Args& args) {
   CheckOptions options;
-  Result<HeaderList> headers = read_header_pairs(args);
+  Result<HeaderList> headers = read_header_pairs(args, RepeatedHeader::Replaces);
   if (!headers) return Error{headers.error()};
   options.headers = std::move(*headers);
-  if (args.find("timeout") != nullptr) {
-    Result<std::uint64_t> ms = args.integer<std::uint64_t>("timeout", "expected a non-negative integer of milliseconds");
-    if (!ms) return Error{ms.error()};
-    constexpr auto most = static_cast<std::uint64_t>(std::numeric_limits<std::chrono::milliseconds::rep>::max());
-    options.timeout = std::chrono::milliseconds(static_cast<std::chrono::milliseconds::rep>(*ms > most ? most : *ms));
-  }
+  Result<std::optional<std::chrono::milliseconds>> timeout = read_timeout(args);
+  if (!timeout) return Error{timeout.error()};
+  options.timeout = *timeout;
   Result<std::optional<std::string>> proxy = args.optional_string("proxy");
   if (!proxy) return Error{proxy.error()};
   if (*proxy) {
@@ -141,17 +167,7 @@ Result<CheckOptions> read_check_options(const windowshell::Args& args) {
   return options;
 }
 
-Result<HeaderList> release_request_headers(const HeaderList& given) {
-  bool accept = false;
-  for (const auto& [name, value] : given) {
-    if (!valid_header_name(name)) return Error{"invalid HTTP header name"};
-    if (!valid_header_value(value)) return Error{"failed to parse header value"};
-    accept = accept || ascii::equals_ignoring_case(name, "Accept");
-  }
-  HeaderList headers = given;
-  if (!accept) headers.emplace_back("Accept", "application/json");
-  return headers;
-}
+Result<HeaderList> release_request_headers(const HeaderList& given) { return request_headers(given, "application/json"); }
 
 void look_up_release(const UpdaterFacts& facts, const std::string& target, HttpRequest base, Fetch fetch,
                      std::function<void(Result<std::optional<FoundRelease>>)> done) {

@@ -35,6 +35,15 @@ struct CheckOptions {
 // kind; the URL parser's message for a proxy that is not a URL).
 Result<CheckOptions> read_check_options(const windowshell::Args& args);
 
+// The page's [name, value] pairs of `headers` (none given: empty).
+enum class RepeatedHeader { Replaces, Adds };
+Result<HeaderList> read_header_pairs(const windowshell::Args& args, RepeatedHeader repeated);
+// `timeout` in milliseconds (none given: none).
+Result<std::optional<std::chrono::milliseconds>> read_timeout(const windowshell::Args& args);
+// The given headers, each name and value checked ("invalid HTTP header name", "failed
+// to parse header value"), with Accept `default_accept` added unless one is given.
+Result<HeaderList> request_headers(const HeaderList& given, std::string_view default_accept);
+
 // The headers of the release request: each name and value checked ("invalid HTTP header
 // name", "failed to parse header value"), Accept "application/json" added unless given.
 Result<HeaderList> release_request_headers(const HeaderList& given);

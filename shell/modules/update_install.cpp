@@ -124,6 +124,12 @@ std::vector<fs::path> temporary_folders() {
 
 }  // namespace
 
+fs::path running_program_folder() {
+  std::error_code error;
+  const fs::path executable = fs::read_symlink("/proc/self/exe", error);
+  return error ? fs::path() : executable.parent_path();
+}
+
 InstallSteps system_install_steps() {
   return InstallSteps{
       .make_folder = [](std::string& pattern) { return make_unique_folder(pattern); },
@@ -139,7 +145,8 @@ InstallSteps system_install_steps() {
       },
       .authorised_swap =
           [](const fs::path& new_bundle, const fs::path& bundle) {
-            return run_authorised_swap(windowshell::target_platform(), new_bundle, bundle);
+            return run_authorised_swap(
+                authorised_swap_argv(windowshell::target_platform(), running_program_folder(), new_bundle, bundle));
           },
       .authorised_staging_parents = temporary_folders(),
   };

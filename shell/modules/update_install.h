@@ -28,8 +28,12 @@ struct InstallSteps {
 };
 
 // The steps as the running system makes them, the authorised swap by the target
-// platform's authoriser; staging for it in $TMPDIR, /var/tmp or /tmp.
+// platform's authoriser and the swap program beside the running executable; staging
+// for it in $TMPDIR, /var/tmp or /tmp.
 InstallSteps system_install_steps();
+
+// The folder of the running executable (empty when it cannot be read).
+std::filesystem::path running_program_folder();
 
 // Unpacks `archive` into a new folder beside `bundle` and swaps it in with one
 // atomic exchange; where the file system has none, with two renames, the old bundle

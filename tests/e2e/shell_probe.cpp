@@ -1,5 +1,6 @@
 // shell-probe --dist DIR --script FILE [--timeout SECONDS]
 //             [--update-endpoint URL]... [--update-pubkey TEXT] [--update-ca FILE]
+//             [--update-authoriser PROGRAM]
 //
 // Starts the real shell as the executable does (same modules, context and main
 // window) on a bundle built from DIR at run time, waits for the main page's load,
@@ -7,7 +8,8 @@
 // resolved value as JSON on stdout (exit 0). A rejection prints its text on stderr
 // (exit 1); no answer within the time limit exits 2. The --update-* flags build the
 // updater with these endpoints and key in place of the compiled ones, trusting FILE's
-// CA besides the system's store.
+// CA besides the system's store, and running PROGRAM in place of the platform's
+// authoriser.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -99,6 +101,7 @@ int main(int argc, char** argv) {
     else if (flag == "--update-endpoint") update_endpoints.push_back(argv[i + 1]);
     else if (flag == "--update-pubkey") update_pubkey = argv[i + 1];
     else if (flag == "--update-ca") seam.updater.extra_ca_file = argv[i + 1];
+    else if (flag == "--update-authoriser") seam.updater.authoriser = argv[i + 1];
   }
   if (!update_endpoints.empty() || update_pubkey)
     seam.updater.settings = nlohmann::ordered_json{{"endpoints", update_endpoints},

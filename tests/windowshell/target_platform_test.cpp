@@ -22,7 +22,7 @@ TEST(TargetPlatform, MacosEntryHoldsTheMacosFacts) {
   EXPECT_EQ(mac.update_staging, UpdateStaging::kSystemTempFolder);
   EXPECT_EQ(mac.update_backup_name, "current_app");
   EXPECT_EQ(mac.authoriser, "/usr/bin/osascript");
-  EXPECT_TRUE(mac.authorised_swap.empty());
+  EXPECT_TRUE(mac.swap_program.empty());
   EXPECT_EQ(mac.shortcut_modifier, "metaKey");  // Command
   EXPECT_EQ(mac.inspector_modifier, "altKey");  // Option
 }
@@ -75,8 +75,7 @@ TEST(TargetPlatform, LinuxEntryHoldsLinuxOwnFacts) {
   EXPECT_EQ(lin.exe_extension, "");
   EXPECT_EQ(lin.update_staging, UpdateStaging::kBesideBundle);
   EXPECT_EQ(lin.authoriser, "pkexec");
-  ASSERT_FALSE(lin.authorised_swap.empty());
-  EXPECT_EQ(lin.authorised_swap.back(), "--");  // the two paths are never read as options
+  EXPECT_EQ(lin.swap_program, "appshell-update-swap");
   // X reports no meta state for any key: Control, as the desktop's own zoom keys.
   EXPECT_EQ(lin.shortcut_modifier, "ctrlKey");
   EXPECT_EQ(lin.inspector_modifier, "shiftKey");

@@ -189,6 +189,8 @@ void CallIntake::serve_channel_fetch(const Invocation& invocation, CallHandle& h
   }
   if (auto* bytes = std::get_if<Bytes>(&*message))
     handle.resolve_bytes(std::move(*bytes));
+  else if (auto* ordered = std::get_if<nlohmann::ordered_json>(&*message))
+    handle.resolve_ordered(std::move(*ordered));
   else
     handle.resolve(std::move(std::get<nlohmann::json>(*message)));
 }

@@ -18,6 +18,8 @@ Channel::Channel(std::uint32_t id, std::weak_ptr<Webview> webview, PageBridge* b
 
 bool Channel::send(nlohmann::json message) { return send_message(std::move(message)); }
 
+bool Channel::send_ordered(nlohmann::ordered_json message) { return send_message(std::move(message)); }
+
 bool Channel::send_bytes(Bytes bytes) { return send_message(std::move(bytes)); }
 
 bool Channel::send_message(ChannelMessage message) {

@@ -36,6 +36,7 @@ class Channel {
 
   // False once the channel is closed (the message is not sent).
   bool send(nlohmann::json message);
+  bool send_ordered(nlohmann::ordered_json message);  // its keys in the order they were set
   bool send_bytes(Bytes bytes);
   // Sends the end item once; later calls do nothing.
   void close();

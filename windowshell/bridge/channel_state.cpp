@@ -32,6 +32,7 @@ std::optional<std::uint32_t> parse_channel_ref(const nlohmann::json& value) {
 
 std::size_t message_size(const ChannelMessage& message) {
   if (auto* bytes = std::get_if<Bytes>(&message)) return bytes->size();
+  if (auto* ordered = std::get_if<nlohmann::ordered_json>(&message)) return ordered_json_text(*ordered).size();
   return json_text(std::get<nlohmann::json>(message)).size();
 }
 
@@ -42,6 +43,8 @@ std::string channel_message_script(std::uint32_t channel, std::uint32_t index,
   CallOutcome as_value;
   if (auto* bytes = std::get_if<Bytes>(&message))
     as_value.value = *bytes;
+  else if (auto* ordered = std::get_if<nlohmann::ordered_json>(&message))
+    as_value.value = *ordered;
   else
     as_value.value = std::get<nlohmann::json>(message);
   return message_item_script(channel, index, script_value(as_value));
@@ -54,7 +57,8 @@ std::optional<std::string> inline_message_script(std::uint32_t channel, std::uin
     return channel_message_script(channel, index, message);
   }
   // The JSON value's script form is its JSON text (script_value).
-  std::string text = json_text(std::get<nlohmann::json>(message));
+  auto* ordered = std::get_if<nlohmann::ordered_json>(&message);
+  std::string text = ordered ? ordered_json_text(*ordered) : json_text(std::get<nlohmann::json>(message));
   if (text.size() > kInlineLimit) return std::nullopt;
   return message_item_script(channel, index, text);
 }

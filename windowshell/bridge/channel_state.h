@@ -34,7 +34,8 @@ inline constexpr std::string_view kChannelFetchCommand = "plugin:__channel__|fet
 // The channel id named by an argument value "__CHANNEL__:<id>"; none otherwise.
 std::optional<std::uint32_t> parse_channel_ref(const nlohmann::json& value);
 
-using ChannelMessage = std::variant<nlohmann::json, Bytes>;
+// A JSON message, raw bytes, or a JSON message whose keys keep the order they were set in.
+using ChannelMessage = std::variant<nlohmann::json, Bytes, nlohmann::ordered_json>;
 
 // Hands out message indices. The index is taken when a send begins, so indices follow
 // the order in which sends begin, from any number of threads.

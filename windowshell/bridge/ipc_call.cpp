@@ -133,13 +133,17 @@ std::string json_text(const nlohmann::json& value) {
   return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+std::string ordered_json_text(const nlohmann::ordered_json& value) {
+  return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
 namespace {
 
 // The JSON text of a JSON answer, in either key order; none for text and bytes.
 std::optional<std::string> json_answer(const CallOutcome& outcome) {
   if (auto* json = std::get_if<nlohmann::json>(&outcome.value)) return json_text(*json);
   if (auto* ordered = std::get_if<nlohmann::ordered_json>(&outcome.value))
-    return ordered->dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return ordered_json_text(*ordered);
   return std::nullopt;
 }
 

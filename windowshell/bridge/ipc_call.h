@@ -84,5 +84,6 @@ const std::string* find_header(const HeaderList& headers, std::string_view name)
 
 // JSON text that is safe to embed in a script: invalid UTF-8 is replaced, not thrown.
 std::string json_text(const nlohmann::json& value);
+std::string ordered_json_text(const nlohmann::ordered_json& value);
 
 }  // namespace appshell::windowshell

@@ -30,6 +30,9 @@ namespace {
 
 using namespace testing;
 
+// Where the build put the swap program that the authoriser is given.
+constexpr char kSwapProgramFolder[] = APPSHELL_SWAP_PROGRAM_DIR;
+
 class UpdateInstall : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -68,7 +71,7 @@ class UpdateInstall : public ::testing::Test {
   }
 
   // A stand-in authoriser: records its argv, one argument a line, then exits with
-  // `code`, or, with code 0, swaps its last two arguments as the real one would.
+  // `code`, or, with code 0, runs the program it was given as the real one would.
   fs::path stand_in(const char* name, int code) {
     const fs::path bin = root_.path() / "bin";
     fs::create_directories(bin);
@@ -76,12 +79,7 @@ class UpdateInstall : public ::testing::Test {
     const fs::path script = bin / name;
     std::string text = "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args\"\n";
     if (code == 0) {
-      text +=
-          "eval \"new=\\${$(($# - 1))}\"; eval \"bundle=\\${$#}\"\n"
-          "exec /usr/bin/python3 -c 'import ctypes, os, sys\n"
-          "libc = ctypes.CDLL(None, use_errno=True)\n"
-          "sys.exit(0 if libc.renameat2(-100, os.fsencode(sys.argv[1]), -100, os.fsencode(sys.argv[2]), 2) == 0 "
-          "else 1)' \"$new\" \"$bundle\"\n";
+      text += "exec \"$@\"\n";
     } else {
       text += "exit " + std::to_string(code) + "\n";
     }
@@ -106,7 +104,7 @@ class UpdateInstall : public ::testing::Test {
       return make_unique_folder(pattern);
     };
     steps.authorised_swap = [platform](const fs::path& a, const fs::path& b) {
-      return run_authorised_swap(platform, a, b);
+      return run_authorised_swap(authorised_swap_argv(platform, kSwapProgramFolder, a, b));
     };
     fs::create_directories(staging_);
     fs::permissions(staging_, fs::perms(01777));
@@ -244,11 +242,10 @@ TEST_F(UpdateInstall, AnAcceptedAuthorisationSwapsThroughTheFixedCommand) {
   std::vector<std::string> argv;
   std::istringstream recorded(read_whole(authoriser.string() + ".args"));
   for (std::string line; std::getline(recorded, line);) argv.push_back(line);
-  ASSERT_EQ(argv.size(), 6u);
-  EXPECT_EQ(std::vector<std::string>(argv.begin(), argv.begin() + 4),
-            (std::vector<std::string>{"/usr/bin/mv", "--exchange", "--no-target-directory", "--"}));
-  EXPECT_EQ(fs::path(argv[4]).parent_path(), staging_);
-  EXPECT_EQ(argv[5], bundle_.string());
+  ASSERT_EQ(argv.size(), 3u);
+  EXPECT_EQ(argv[0], (fs::path(kSwapProgramFolder) / "appshell-update-swap").string());
+  EXPECT_EQ(fs::path(argv[1]).parent_path(), staging_);
+  EXPECT_EQ(argv[2], bundle_.string());
   EXPECT_TRUE(fs::is_empty(staging_));
   EXPECT_FALSE(fs::exists(root_.path() / "pwned"));
 }
@@ -260,7 +257,7 @@ TEST_F(UpdateInstall, ADeniedExchangeGoesThroughTheAuthoriser) {
   const windowshell::TargetPlatform platform = platform_with(authoriser);
   InstallSteps steps = system_install_steps();
   steps.exchange = [](const fs::path&, const fs::path&) { return SysStatus{EPERM}; };
-  steps.authorised_swap = [&](const fs::path& a, const fs::path& b) { return run_authorised_swap(platform, a, b); };
+  steps.authorised_swap = [&](const fs::path& a, const fs::path& b) { return run_authorised_swap(authorised_swap_argv(platform, kSwapProgramFolder, a, b)); };
   const std::string bytes = archive("bundle");
   const Result<void> installed = install_update(bytes_of(bytes), bundle_, steps);
   ASSERT_TRUE(installed.ok()) << installed.error();
@@ -304,7 +301,7 @@ TEST_F(UpdateInstall, ABundleFolderThisUserMayNotWriteReachesTheAuthoriser) {
     ::close(report[0]);
     if (root && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
     InstallSteps steps = system_install_steps();
-    steps.authorised_swap = [&](const fs::path& a, const fs::path& b) { return run_authorised_swap(platform, a, b); };
+    steps.authorised_swap = [&](const fs::path& a, const fs::path& b) { return run_authorised_swap(authorised_swap_argv(platform, kSwapProgramFolder, a, b)); };
     steps.authorised_staging_parents = {staging_};
     const Result<void> installed = install_update(bytes_of(bytes), bundle_, steps);
     const std::string text = installed.ok() ? "installed" : installed.error();

@@ -120,5 +120,18 @@ TEST(InlineMessageScript, IsTheMessageScriptWhenInlineAndNoneOtherwise) {
   }
 }
 
+TEST(InlineMessageScript, AnOrderedMessageKeepsItsKeyOrder) {
+  nlohmann::ordered_json ordered = nlohmann::ordered_json::object();
+  ordered["event"] = "Progress";
+  ordered["data"] = {{"chunkLength", 16384}};
+  const ChannelMessage m(ordered);
+  const std::optional<std::string> script = inline_message_script(5, 3, m);
+  ASSERT_TRUE(script);
+  EXPECT_NE(script->find(R"({message:{"event":"Progress","data":{"chunkLength":16384}},index:3})"), std::string::npos)
+      << *script;
+  EXPECT_EQ(*script, channel_message_script(5, 3, m));
+  EXPECT_EQ(message_size(m), std::string(R"({"event":"Progress","data":{"chunkLength":16384}})").size());
+}
+
 }  // namespace
 }  // namespace appshell::windowshell
