@@ -106,20 +106,19 @@ bool menu_tree_holds(const MenuNode& root, const MenuNode& node) {
 }
 
 std::shared_ptr<MenuNode> menu_node_from_model(const Menu& menu) {
-  auto root = std::make_shared<MenuNode>();
-  root->kind = MenuNodeKind::Menu;
-  root->id = menu.id;
+  auto made = [](MenuNodeKind kind, const std::string& id, std::string_view title) {
+    auto node = std::make_shared<MenuNode>();
+    node->kind = kind;
+    node->id = id;
+    node->text = escaped_title(title);
+    return node;
+  };
+  auto root = made(MenuNodeKind::Menu, menu.id, "");
   for (const Submenu& submenu : menu.submenus) {
-    auto sub = std::make_shared<MenuNode>();
-    sub->kind = MenuNodeKind::Submenu;
-    sub->id = submenu.id;
-    sub->text = escaped_title(submenu.title);
+    auto sub = made(MenuNodeKind::Submenu, submenu.id, submenu.title);
     sub->enabled = submenu.enabled;
     for (const MenuItem& item : submenu.items) {
-      auto standard = std::make_shared<MenuNode>();
-      standard->kind = MenuNodeKind::Predefined;
-      standard->id = item.id;
-      standard->text = escaped_title(item.title);
+      auto standard = made(MenuNodeKind::Predefined, item.id, item.title);
       standard->role = item.role;
       standard->about = item.about;
       sub->items.push_back(std::move(standard));
