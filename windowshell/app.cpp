@@ -170,6 +170,10 @@ std::vector<Monitor> App::monitors() {
   return result ? std::move(result).value() : std::vector<Monitor>{};
 }
 
+Result<PhysicalPosition> App::cursor_position() {
+  return run_on_main([this] { return backend_->cursor_position(); });
+}
+
 std::shared_ptr<Webview> App::find_webview(const NativeWebview* native) {
   if (!native) return nullptr;
   std::lock_guard lock(mutex_);

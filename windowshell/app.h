@@ -94,6 +94,7 @@ class App : private BackendHost {
   std::shared_ptr<Webview> webview(std::string_view label) const;
   std::vector<std::shared_ptr<Webview>> webviews() const;
   std::vector<Monitor> monitors();
+  Result<PhysicalPosition> cursor_position();
   // The start-up script list of a new web view (see startup_scripts.h).
   std::vector<std::string> startup_scripts_for(const WindowBuilder& builder) const;
 

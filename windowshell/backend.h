@@ -14,6 +14,7 @@
 #include "windowshell/menu_arrangement.h"
 #include "windowshell/geometry.h"
 #include "windowshell/scheme.h"
+#include "windowshell/theme.h"
 #include "windowshell/window_builder.h"
 
 namespace appshell::windowshell {
@@ -65,6 +66,19 @@ class NativeWindow {
   virtual Result<void> set_focus() = 0;
   // Asks the window to close, as its close button does.
   virtual Result<void> close() = 0;
+
+  // The window's state as the page's getters read it.
+  // The origin of the window's content (inside its frame), in physical pixels.
+  virtual Result<PhysicalPosition> inner_position() = 0;
+  virtual Result<bool> is_always_on_top() = 0;
+  // Whether the desktop offers the user to close, maximize or minimize the window.
+  virtual Result<bool> is_closable() = 0;
+  virtual Result<bool> is_maximizable() = 0;
+  virtual Result<bool> is_minimizable() = 0;
+  // Whether the window takes the user's input.
+  virtual Result<bool> is_enabled() = 0;
+  // The look that the desktop asks this window for.
+  virtual Result<Theme> theme() = 0;
 };
 
 // What the backend reports about one labelled window and its web view.
@@ -146,6 +160,10 @@ class Backend {
   }
   // The name under which the system knows the running application; empty for none.
   virtual std::string application_name() { return {}; }
+
+  // The pointer's place on the screen, in physical pixels of the monitor list's
+  // coordinates.
+  virtual Result<PhysicalPosition> cursor_position() = 0;
 
   // ---- menus that pages make ----
   // Each reports the choice of a page item to `activated`, by the item's id. Without

@@ -9,6 +9,7 @@
 #include "windowshell/builtin_modules.h"
 #include "windowshell/command_args.h"
 #include "windowshell/command_table.h"
+#include "windowshell/monitor_list.h"
 
 namespace appshell::windowshell {
 
@@ -33,6 +34,7 @@ json to_json(const std::optional<Monitor>& m) { return m ? to_json(*m) : json(nu
 json to_json(bool b) { return b; }
 json to_json(double d) { return d; }
 json to_json(const std::string& s) { return s; }
+json to_json(Theme t) { return theme_text(t); }
 
 template <typename T>
 void answer(Invocation& inv, Result<T> result) {
@@ -92,6 +94,11 @@ Result<T> geometry_value(Window& window, const Args& args, const char* a, const 
 template <typename R>
 Command on_window(R (Window::*method)()) {
   return on_window([method](Window& w, const Args&) { return (w.*method)(); });
+}
+
+// A command of a notion this platform does not have: it names the platform that has it.
+Command elsewhere(std::string text) {
+  return {RunOn::Inline, [text = std::move(text)](Invocation inv) { inv.call.reject_text(text); }};
 }
 
 // A setter of a boolean `value`.
@@ -161,6 +168,35 @@ Module builtin_window_module() {
          for (const Monitor& m : inv.app->monitors()) out.push_back(to_json(m));
          inv.call.resolve(std::move(out));
        }}},
+      {"inner_position", on_window(&Window::inner_position)},
+      {"is_always_on_top", on_window(&Window::is_always_on_top)},
+      {"is_closable", on_window(&Window::is_closable)},
+      {"is_maximizable", on_window(&Window::is_maximizable)},
+      {"is_minimizable", on_window(&Window::is_minimizable)},
+      {"is_enabled", on_window(&Window::is_enabled)},
+      {"theme", on_window(&Window::theme)},
+      {"get_all_windows", {RunOn::Task, [](Invocation inv) {
+         json out = json::array();
+         for (const auto& window : inv.app->windows()) {
+           if (window->alive()) out.push_back(window->label());
+         }
+         inv.call.resolve(std::move(out));
+       }}},
+      {"primary_monitor", {RunOn::Task, [](Invocation inv) {
+         inv.call.resolve(to_json(primary_monitor(inv.app->monitors())));
+       }}},
+      // {x, y}: a point in physical pixels, as cursor_position answers it.
+      {"monitor_from_point", {RunOn::Task, [](Invocation inv) {
+         Args args(inv);
+         auto x = args.number("x");
+         if (!x) return inv.call.reject_text(x.error());
+         auto y = args.number("y");
+         if (!y) return inv.call.reject_text(y.error());
+         inv.call.resolve(to_json(monitor_from_point(inv.app->monitors(), *x, *y)));
+       }}},
+      {"cursor_position", {RunOn::Task, [](Invocation inv) { answer(inv, inv.app->cursor_position()); }}},
+      {"activity_name", elsewhere("activity_name is only available on Android")},
+      {"scene_identifier", elsewhere("scene_identifier is only available on iOS")},
   };
   if (const auto* script = context::find_page_script("builtin_window")) module.page_script = script->text;
   return module;

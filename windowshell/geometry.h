@@ -38,6 +38,7 @@ struct Monitor {
   PhysicalPosition position;
   PhysicalSize size;
   double scale_factor = 1;
+  bool primary = false;  // the one the desktop names its main monitor
 };
 
 // logical × scale, rounded to the nearest pixel (halves away from zero). A result that

@@ -25,6 +25,61 @@ constexpr std::string_view linux_arch() {
 // Swaps the two paths in one atomic step (coreutils 9.5 and later).
 constexpr std::string_view kLinuxSwap[] = {"/usr/bin/mv", "--exchange", "--no-target-directory", "--"};
 
+using enum BaseDirectory;
+using enum DirectorySource;
+
+constexpr DirectoryRule kMacosDirectories[] = {
+    {.kind = kAudio, .source = kUnderHome, .home_relative = "Music"},
+    {.kind = kCache, .source = kUnderHome, .home_relative = "Library/Caches"},
+    {.kind = kConfig, .source = kUnderHome, .home_relative = "Library/Application Support"},
+    {.kind = kData, .source = kUnderHome, .home_relative = "Library/Application Support"},
+    {.kind = kLocalData, .source = kUnderHome, .home_relative = "Library/Application Support"},
+    {.kind = kDocument, .source = kUnderHome, .home_relative = "Documents"},
+    {.kind = kDownload, .source = kUnderHome, .home_relative = "Downloads"},
+    {.kind = kPicture, .source = kUnderHome, .home_relative = "Pictures"},
+    {.kind = kPublic, .source = kUnderHome, .home_relative = "Public"},
+    {.kind = kVideo, .source = kUnderHome, .home_relative = "Movies"},
+    {.kind = kResource, .source = kBundle, .relative = "Contents/Resources"},
+    {.kind = kTemp, .source = kVariable, .name = "TMPDIR", .fixed = "/tmp"},
+    {.kind = kAppConfig, .source = kBelow, .base = kConfig, .app_folder = true},
+    {.kind = kAppData, .source = kBelow, .base = kData, .app_folder = true},
+    {.kind = kAppLocalData, .source = kBelow, .base = kLocalData, .app_folder = true},
+    {.kind = kAppCache, .source = kBelow, .base = kCache, .app_folder = true},
+    {.kind = kAppLog, .source = kUnderHome, .home_relative = "Library/Logs", .app_folder = true},
+    {.kind = kDesktop, .source = kUnderHome, .home_relative = "Desktop"},
+    {.kind = kFont, .source = kUnderHome, .home_relative = "Library/Fonts"},
+    {.kind = kHome, .source = kUnderHome, .home_relative = ""},
+};
+
+// The XDG base-folder variables and user folders, with the defaults their rules give.
+constexpr DirectoryRule kLinuxDirectories[] = {
+    {.kind = kAudio, .source = kUserFolder, .name = "XDG_MUSIC_DIR"},
+    {.kind = kCache, .source = kVariable, .name = "XDG_CACHE_HOME", .home_relative = ".cache"},
+    {.kind = kConfig, .source = kVariable, .name = "XDG_CONFIG_HOME", .home_relative = ".config"},
+    {.kind = kData, .source = kVariable, .name = "XDG_DATA_HOME", .home_relative = ".local/share"},
+    {.kind = kLocalData, .source = kVariable, .name = "XDG_DATA_HOME", .home_relative = ".local/share"},
+    {.kind = kDocument, .source = kUserFolder, .name = "XDG_DOCUMENTS_DIR"},
+    {.kind = kDownload, .source = kUserFolder, .name = "XDG_DOWNLOAD_DIR"},
+    {.kind = kPicture, .source = kUserFolder, .name = "XDG_PICTURES_DIR"},
+    {.kind = kPublic, .source = kUserFolder, .name = "XDG_PUBLICSHARE_DIR"},
+    {.kind = kVideo, .source = kUserFolder, .name = "XDG_VIDEOS_DIR"},
+    {.kind = kResource, .source = kBundle},
+    {.kind = kTemp, .source = kVariable, .name = "TMPDIR", .fixed = "/tmp"},
+    {.kind = kAppConfig, .source = kBelow, .base = kConfig, .app_folder = true},
+    {.kind = kAppData, .source = kBelow, .base = kData, .app_folder = true},
+    {.kind = kAppLocalData, .source = kBelow, .base = kLocalData, .app_folder = true},
+    {.kind = kAppCache, .source = kBelow, .base = kCache, .app_folder = true},
+    {.kind = kAppLog, .source = kBelow, .base = kLocalData, .app_folder = true, .app_relative = "logs"},
+    // The one user folder with a default of its own, as the desktops give it.
+    {.kind = kDesktop, .source = kUserFolder, .name = "XDG_DESKTOP_DIR", .home_relative = "Desktop"},
+    {.kind = kExecutable, .source = kVariable, .name = "XDG_BIN_HOME", .home_relative = ".local/bin"},
+    {.kind = kFont, .source = kBelow, .base = kData, .relative = "fonts"},
+    {.kind = kHome, .source = kUnderHome, .home_relative = ""},
+    // No default: without a session's runtime folder there is none.
+    {.kind = kRuntime, .source = kVariable, .name = "XDG_RUNTIME_DIR"},
+    {.kind = kTemplate, .source = kUserFolder, .name = "XDG_TEMPLATES_DIR"},
+};
+
 constexpr TargetPlatform kMacos{
     .eol = "\n",
     .os_type = "macos",
@@ -45,6 +100,7 @@ constexpr TargetPlatform kMacos{
     .authorised_swap = {},
     .shortcut_modifier = "metaKey",
     .inspector_modifier = "altKey",
+    .directories = kMacosDirectories,
 };
 
 constexpr TargetPlatform kLinux{
@@ -67,6 +123,7 @@ constexpr TargetPlatform kLinux{
     .authorised_swap = kLinuxSwap,
     .shortcut_modifier = "ctrlKey",
     .inspector_modifier = "shiftKey",
+    .directories = kLinuxDirectories,
 };
 
 }  // namespace

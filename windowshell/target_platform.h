@@ -7,6 +7,8 @@
 #include <span>
 #include <string_view>
 
+#include "windowshell/directory_rule.h"
+
 namespace appshell::windowshell {
 
 // Where an update is unpacked before it replaces the bundle.
@@ -49,6 +51,9 @@ struct TargetPlatform {
   // of the second one the inspector key adds (Option on macOS, Shift on Linux).
   std::string_view shortcut_modifier;
   std::string_view inspector_modifier;
+  // The folders the path module answers, one rule each; a folder without a rule does
+  // not exist on the platform.
+  std::span<const DirectoryRule> directories;
 };
 
 const TargetPlatform& macos_platform();

@@ -83,6 +83,13 @@ class Window {
   Result<bool> is_visible();
   Result<bool> is_focused();
   Result<std::optional<Monitor>> current_monitor();
+  Result<PhysicalPosition> inner_position();
+  Result<bool> is_always_on_top();
+  Result<bool> is_closable();
+  Result<bool> is_maximizable();
+  Result<bool> is_minimizable();
+  Result<bool> is_enabled();
+  Result<Theme> theme();
 
   Result<void> set_title(std::string title);
   Result<void> set_decorations(bool on);

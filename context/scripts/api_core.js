@@ -668,6 +668,27 @@ var __APPSHELL_IIFE__ = (function () {
     isVisible() {
       return windowCall(this.label, 'is_visible');
     }
+    isEnabled() {
+      return windowCall(this.label, 'is_enabled');
+    }
+    isAlwaysOnTop() {
+      return windowCall(this.label, 'is_always_on_top');
+    }
+    isClosable() {
+      return windowCall(this.label, 'is_closable');
+    }
+    isMaximizable() {
+      return windowCall(this.label, 'is_maximizable');
+    }
+    isMinimizable() {
+      return windowCall(this.label, 'is_minimizable');
+    }
+    activityName() {
+      return windowCall(this.label, 'activity_name');
+    }
+    sceneIdentifier() {
+      return windowCall(this.label, 'scene_identifier');
+    }
     title() {
       return windowCall(this.label, 'title');
     }
@@ -736,6 +757,8 @@ var __APPSHELL_IIFE__ = (function () {
     getAllWindows: () => Window.getAll(),
     primaryMonitor: () => invoke('plugin:window|primary_monitor'),
     availableMonitors: () => invoke('plugin:window|available_monitors'),
+    // A point in physical pixels, as cursorPosition answers it.
+    monitorFromPoint: (x, y) => invoke('plugin:window|monitor_from_point', { x: x, y: y }),
     cursorPosition: () => invoke('plugin:window|cursor_position'),
   };
 

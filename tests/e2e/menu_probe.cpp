@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "windowshell/gtk/testing_access.h"
@@ -125,9 +126,35 @@ json about_dialogs() {
   return out;
 }
 
-struct XdotoolRun {
+struct ProgramRun {
   windowshell::SchemeResponder responder;
 };
+
+// Runs argv[0] (found on the PATH) and answers once it has ended: whether it exited
+// with 0, and what it wrote on its output.
+void run_program(const std::vector<std::string>& argv, windowshell::SchemeResponder& responder) {
+  std::vector<const gchar*> args;
+  for (const std::string& a : argv) args.push_back(a.c_str());
+  args.push_back(nullptr);
+  GError* error = nullptr;
+  GSubprocess* process = g_subprocess_newv(args.data(), G_SUBPROCESS_FLAGS_STDOUT_PIPE, &error);
+  if (!process) {
+    responder.respond(answer(500, {{"error", error ? error->message : "the program did not start"}}));
+    if (error) g_error_free(error);
+    return;
+  }
+  auto* run = new ProgramRun{std::move(responder)};
+  g_subprocess_communicate_utf8_async(process, nullptr, nullptr, [](GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<ProgramRun> run(static_cast<ProgramRun*>(data));
+    GSubprocess* ended = G_SUBPROCESS(source);
+    char* out = nullptr;
+    const bool read = g_subprocess_communicate_utf8_finish(ended, result, &out, nullptr, nullptr) != FALSE;
+    run->responder.respond(answer(200, {{"exited", read && g_subprocess_get_successful(ended) != FALSE},
+                                        {"stdout", out ? out : ""}}));
+    g_free(out);
+    g_object_unref(ended);
+  }, run);
+}
 
 }  // namespace
 
@@ -158,28 +185,18 @@ bool answer_menu_probe(windowshell::App& app, const std::string& path, const std
     responder.respond(answer(200, about_dialogs()));
     return true;
   }
-  if (path == "/xdotool") {
-    gchar** words = g_strsplit(value("args").c_str(), " ", -1);
-    std::vector<gchar*> argv{const_cast<gchar*>("xdotool")};
-    for (gchar** w = words; *w; ++w) argv.push_back(*w);
-    argv.push_back(nullptr);
-    GPid pid = 0;
-    GError* error = nullptr;
-    bool started = g_spawn_async(nullptr, argv.data(), nullptr,
-                                 GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr, nullptr, &pid,
-                                 &error);
-    g_strfreev(words);
-    if (!started) {
-      responder.respond(answer(500, {{"error", error ? error->message : "xdotool did not start"}}));
-      if (error) g_error_free(error);
+  if (path == "/xdotool" || path == "/run") {
+    const std::string program = path == "/xdotool" ? "xdotool" : value("program");
+    static const std::set<std::string> allowed = {"xdotool", "xprop", "xwininfo"};
+    if (!allowed.contains(program)) {
+      responder.respond(answer(400, {{"error", "not a program the probe runs: " + program}}));
       return true;
     }
-    auto* run = new XdotoolRun{std::move(responder)};
-    g_child_watch_add(pid, [](GPid child, gint status, gpointer data) {
-      std::unique_ptr<XdotoolRun> run(static_cast<XdotoolRun*>(data));
-      g_spawn_close_pid(child);
-      run->responder.respond(answer(200, {{"exited", g_spawn_check_wait_status(status, nullptr) != FALSE}}));
-    }, run);
+    std::vector<std::string> argv{program};
+    gchar** words = g_strsplit(value("args").c_str(), " ", -1);
+    for (gchar** w = words; *w; ++w) argv.emplace_back(*w);
+    g_strfreev(words);
+    run_program(argv, responder);
     return true;
   }
   return false;

@@ -7,7 +7,10 @@
 //   /about                        the open about dialogs: name, version, copyright
 //   /xdotool?args=A               runs xdotool with the space-separated arguments A
 //                                 (percent-encoded) and answers when it has ended
-//                                 (real key presses from outside the shell)
+//                                 (real key presses from outside the shell), with
+//                                 whether it exited with 0 and its output
+//   /run?program=P&args=A         the same for P: xdotool, xprop or xwininfo
+//                                 (the window as the X server and window manager see it)
 #include <map>
 #include <string>
 

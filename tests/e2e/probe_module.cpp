@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <string>
 
@@ -256,6 +257,21 @@ void register_probe_scheme(windowshell::App& app) {
       } else {
         gtk_window_move(window, std::stoi(query["x"]), std::stoi(query["y"]));
       }
+      return responder.respond(answer(200, {{"id", query["id"]}}));
+    }
+    // Sets the window's own flags as the toolkit holds them (each optional, 0 or 1),
+    // for cases that read them back through the page's getters.
+    if (path == "/window-flags") {
+      GtkWindow* window = find_window(query["id"]);
+      if (!window) return responder.respond(answer(404, {{"error", "no such window"}}));
+      auto flag = [&](const char* name) -> std::optional<bool> {
+        auto it = query.find(name);
+        if (it == query.end()) return std::nullopt;
+        return it->second == "1";
+      };
+      if (auto on = flag("resizable")) gtk_window_set_resizable(window, *on);
+      if (auto on = flag("deletable")) gtk_window_set_deletable(window, *on);
+      if (auto on = flag("sensitive")) gtk_widget_set_sensitive(GTK_WIDGET(window), *on);
       return responder.respond(answer(200, {{"id", query["id"]}}));
     }
     responder.respond(answer(404, {{"error", "unknown probe path " + path}}));

@@ -11,6 +11,8 @@
 //                                    is told), main (the labelled main window)
 //      /resize?id=ID&width=W&height=H  asks the window for that content size
 //      /move?id=ID&x=X&y=Y             moves the window's frame origin
+//      /window-flags?id=ID[&resizable=B][&deletable=B][&sensitive=B]
+//                                      sets those toolkit flags of the window (B: 0 or 1)
 //      /opened, /dialogs, /dialog-answer  see pagescripts_probe.h
 //    Answers carry Access-Control-Allow-Origin: * so pages of the app origin may read them.
 #include "windowshell/app.h"

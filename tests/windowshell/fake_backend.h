@@ -90,6 +90,14 @@ class FakeWindow final : public NativeWindow {
   Result<void> set_focus() override { return apply("set_focus", [] {}); }
   Result<void> close() override { return {}; }
 
+  Result<PhysicalPosition> inner_position() override { return answer("inner_position", content_position); }
+  Result<bool> is_always_on_top() override { return answer("is_always_on_top", always_on_top); }
+  Result<bool> is_closable() override { return answer("is_closable", closable); }
+  Result<bool> is_maximizable() override { return answer("is_maximizable", maximizable); }
+  Result<bool> is_minimizable() override { return answer("is_minimizable", minimizable); }
+  Result<bool> is_enabled() override { return answer("is_enabled", enabled); }
+  Result<Theme> theme() override { return answer("theme", look); }
+
   WindowOptions window_spec;
   PhysicalPosition position{10, 20};
   PhysicalSize size{800, 600};
@@ -99,6 +107,13 @@ class FakeWindow final : public NativeWindow {
   bool decorated = true;
   bool resizable = true;
   bool visible = true;
+  PhysicalPosition content_position{11, 45};
+  bool always_on_top = false;
+  bool closable = true;
+  bool maximizable = true;
+  bool minimizable = true;
+  bool enabled = true;
+  Theme look = Theme::Light;
   // The names of the setters that ran, in order; the query or setter named `failing` fails.
   std::vector<std::string> calls;
   std::string failing;
@@ -150,6 +165,7 @@ struct FakeLog {
   std::vector<std::pair<std::vector<ArrangedItem>, std::optional<PhysicalPosition>>> popups;
   MenuActivation popup_activation;
   std::vector<Monitor> monitors;
+  Result<PhysicalPosition> cursor = PhysicalPosition{};
   // Set: a new window's inner size is its entry's logical size times this scale.
   std::optional<double> entry_scale;
   std::string failing;  // given to every new window as its `failing`
@@ -239,6 +255,7 @@ class FakeBackend final : public Backend {
     log_->menu_quit = std::move(quit);
   }
   std::string application_name() override { return log_->application_name; }
+  Result<PhysicalPosition> cursor_position() override { return log_->cursor; }
   Result<void> set_app_menu_bar(ArrangedMenu menu, MenuActivation activated) override {
     log_->app_bars.push_back(std::move(menu));
     log_->app_bar_activation = std::move(activated);

@@ -161,7 +161,8 @@ Monitor monitor_of(GdkMonitor* monitor) {
   return {model ? model : "",
           {geometry.x * scale, geometry.y * scale},
           {static_cast<std::uint32_t>(geometry.width * scale), static_cast<std::uint32_t>(geometry.height * scale)},
-          static_cast<double>(scale)};
+          static_cast<double>(scale),
+          gdk_monitor_is_primary(monitor) != FALSE};
 }
 
 std::vector<Monitor> GtkBackend::monitors() {
@@ -173,6 +174,20 @@ std::vector<Monitor> GtkBackend::monitors() {
     if (GdkMonitor* monitor = gdk_display_get_monitor(display, i)) out.push_back(monitor_of(monitor));
   }
   return out;
+}
+
+Result<PhysicalPosition> GtkBackend::cursor_position() {
+  GdkDisplay* display = gdk_display_get_default();
+  GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  if (!pointer) return Error{"there is no pointer"};
+  // GDK gives logical pixels (in fractions, so that times the scale no device pixel
+  // is lost); the monitor under the pointer tells their scale.
+  double x = 0, y = 0;
+  gdk_device_get_position_double(pointer, nullptr, &x, &y);
+  GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, static_cast<int>(x), static_cast<int>(y));
+  const int scale = monitor ? gdk_monitor_get_scale_factor(monitor) : 1;
+  return to_physical(LogicalPosition{x, y}, scale);
 }
 
 Result<int> GtkBackend::run(std::function<void()> ready) {

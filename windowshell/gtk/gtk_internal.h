@@ -77,6 +77,14 @@ class GtkNativeWindow final : public NativeWindow {
   Result<void> set_focus() override;
   Result<void> close() override;
 
+  Result<PhysicalPosition> inner_position() override;
+  Result<bool> is_always_on_top() override;
+  Result<bool> is_closable() override;
+  Result<bool> is_maximizable() override;
+  Result<bool> is_minimizable() override;
+  Result<bool> is_enabled() override;
+  Result<Theme> theme() override;
+
  private:
   static gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer self);
   static gboolean on_property(GtkWidget*, GdkEventProperty* event, gpointer self);
@@ -96,6 +104,7 @@ class GtkNativeWindow final : public NativeWindow {
   WebKitUserContentManager* content_manager_ = nullptr;
   WindowCallbacks callbacks_;
   GdkWindowState state_ = GdkWindowState(0);
+  bool keep_above_ = false;  // as set, until the window manager reports otherwise
   PhysicalPosition last_position_{};
   PhysicalSize last_size_{};
   bool configured_ = false;
@@ -121,6 +130,7 @@ class GtkBackend final : public Backend {
 
   void install_app_menu(ArrangedMenu menu, std::function<void()> quit) override;
   std::string application_name() override;
+  Result<PhysicalPosition> cursor_position() override;
   Result<void> set_app_menu_bar(ArrangedMenu menu, MenuActivation activated) override;
   Result<void> set_window_menu_bar(NativeWindow& window, ArrangedMenu menu, MenuActivation activated) override;
   Result<void> popup_menu(NativeWindow& window, std::vector<ArrangedItem> items, std::optional<PhysicalPosition> at,

@@ -17,6 +17,14 @@ GdkPixbuf* icon_pixbuf(const context::WindowIcon& icon) {
   return pixbuf;
 }
 
+// GTK's own title bar offers minimize and maximize only on such a window (no dialog
+// or other type hint, not modal, not transient for another), maximize only when it
+// can be resized, and close only when it is deletable: the getters follow it.
+bool ordinary_toplevel(GtkWindow* window) {
+  return gtk_window_get_type_hint(window) == GDK_WINDOW_TYPE_HINT_NORMAL && !gtk_window_get_modal(window) &&
+         gtk_window_get_transient_for(window) == nullptr;
+}
+
 }  // namespace
 
 // ---- web view ----
@@ -88,6 +96,7 @@ GtkNativeWindow::GtkNativeWindow(GtkBackend& backend, const WindowOptions& windo
   gtk_window_set_decorated(window, entry.decorations);
   gtk_window_set_deletable(window, entry.closable);
   gtk_window_set_keep_above(window, entry.alwaysOnTop);
+  keep_above_ = entry.alwaysOnTop;
   if (!entry.resizable) {
     // A window that cannot be resized takes its content's request as its size.
     gtk_widget_set_size_request(GTK_WIDGET(view), static_cast<int>(std::lround(entry.width)),
@@ -172,7 +181,13 @@ gboolean GtkNativeWindow::report_settled(gpointer data) {
 }
 
 gboolean GtkNativeWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
-  static_cast<GtkNativeWindow*>(data)->state_ = event->new_window_state;
+  auto* self = static_cast<GtkNativeWindow*>(data);
+  self->state_ = event->new_window_state;
+  // The window manager's word, when GDK passes it on (it does at mapping, but missed
+  // a later change that another program asked for); otherwise the state as set.
+  if (event->changed_mask & GDK_WINDOW_STATE_ABOVE) {
+    self->keep_above_ = (event->new_window_state & GDK_WINDOW_STATE_ABOVE) != 0;
+  }
   return FALSE;
 }
 
@@ -371,6 +386,50 @@ Result<void> GtkNativeWindow::close() {
   // As the close button: the delete notice first, then the window ends.
   gtk_window_close(GTK_WINDOW(window_));
   return {};
+}
+
+Result<PhysicalPosition> GtkNativeWindow::inner_position() {
+  if (destroyed_) return Error{kGoneText};
+  int x = 0, y = 0;
+  if (GdkWindow* gdk = gtk_widget_get_window(window_)) {
+    gdk_window_get_origin(gdk, &x, &y);
+  } else {
+    gtk_window_get_position(GTK_WINDOW(window_), &x, &y);
+  }
+  return to_physical(LogicalPosition{static_cast<double>(x), static_cast<double>(y)}, scale());
+}
+
+Result<bool> GtkNativeWindow::is_always_on_top() {
+  if (destroyed_) return Error{kGoneText};
+  return keep_above_;
+}
+
+Result<bool> GtkNativeWindow::is_closable() {
+  if (destroyed_) return Error{kGoneText};
+  return gtk_window_get_deletable(GTK_WINDOW(window_)) != FALSE;
+}
+Result<bool> GtkNativeWindow::is_maximizable() {
+  if (destroyed_) return Error{kGoneText};
+  return ordinary_toplevel(GTK_WINDOW(window_)) && gtk_window_get_resizable(GTK_WINDOW(window_)) != FALSE;
+}
+Result<bool> GtkNativeWindow::is_minimizable() {
+  if (destroyed_) return Error{kGoneText};
+  return ordinary_toplevel(GTK_WINDOW(window_));
+}
+Result<bool> GtkNativeWindow::is_enabled() {
+  if (destroyed_) return Error{kGoneText};
+  return gtk_widget_is_sensitive(window_) != FALSE;
+}
+
+Result<Theme> GtkNativeWindow::theme() {
+  if (destroyed_) return Error{kGoneText};
+  gboolean prefer_dark = FALSE;
+  gchar* name = nullptr;
+  g_object_get(gtk_widget_get_settings(window_), "gtk-application-prefer-dark-theme", &prefer_dark,
+               "gtk-theme-name", &name, nullptr);
+  Theme theme = theme_from_preference(prefer_dark != FALSE, name ? name : "");
+  g_free(name);
+  return theme;
 }
 
 }  // namespace appshell::windowshell::gtk

@@ -35,7 +35,8 @@ std::string rejection_of(const CallOutcome& outcome) {
 }
 
 // Runs an app with the page bridge and the main window; `start` runs in its setup hook.
-Result<int> run_with_main_window(const std::function<Result<void>(App&)>& start) {
+Result<int> run_with_main_window(const std::function<Result<void>(App&)>& start,
+                                 std::shared_ptr<testing::FakeLog> log = std::make_shared<testing::FakeLog>()) {
   context::ApplicationContext context = testing::one_window_context();
   AppBuilder builder(RunKey{});
   builder.set_page_bridge(page_bridge_installer());
@@ -44,7 +45,6 @@ Result<int> run_with_main_window(const std::function<Result<void>(App&)>& start)
     if (!window) return Error{window.error()};
     return start(app);
   });
-  auto log = std::make_shared<testing::FakeLog>();
   return std::move(builder).run_app(std::move(context), std::make_unique<testing::FakeBackend>(log));
 }
 
@@ -113,6 +113,84 @@ TEST(BuiltinModules, NameTheCommandAndTheArgumentOfABadArgument) {
   std::lock_guard lock(mutex);
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     EXPECT_EQ(answers[i], cases[i].rejection) << cases[i].module << "|" << cases[i].command;
+  }
+}
+
+// What a call answered, as one JSON value: the resolved value, or {"rejected": text}.
+json answer_of(const CallOutcome& outcome) {
+  if (outcome.kind == CallOutcome::Kind::Reject) return {{"rejected", rejection_of(outcome)}};
+  if (const auto* value = std::get_if<json>(&outcome.value)) return *value;
+  return "(not JSON)";
+}
+
+// The getters answer the page's forms from the window's state and the backend's
+// monitors and pointer, not from constants: every value below differs from a new
+// window's.
+TEST(BuiltinModules, WindowGettersAnswerFromTheWindowAndTheDesktop) {
+  auto log = std::make_shared<testing::FakeLog>();
+  log->monitors = {{"left", {-1920, -200}, {1920, 1080}, 1, false}, {"centre", {0, 0}, {5120, 2880}, 2, true}};
+  log->cursor = PhysicalPosition{-7, 9};
+  const json left = {{"name", "left"}, {"position", {{"x", -1920}, {"y", -200}}},
+                     {"size", {{"width", 1920}, {"height", 1080}}}, {"scaleFactor", 1.0}};
+  const json centre = {{"name", "centre"}, {"position", {{"x", 0}, {"y", 0}}},
+                       {"size", {{"width", 5120}, {"height", 2880}}}, {"scaleFactor", 2.0}};
+  struct Getter {
+    const char* command;
+    json args;
+    json answer;
+  };
+  const Getter cases[] = {
+      {"get_all_windows", json::object(), json::array({"main"})},
+      {"inner_position", json::object(), {{"x", -5}, {"y", 30}}},
+      {"is_always_on_top", json::object(), true},
+      {"is_closable", json::object(), false},
+      {"is_maximizable", json::object(), false},
+      {"is_minimizable", json::object(), true},
+      {"is_enabled", json::object(), false},
+      {"theme", json::object(), "dark"},
+      {"primary_monitor", json::object(), centre},
+      {"monitor_from_point", {{"x", -1920}, {"y", 879.5}}, left},
+      {"monitor_from_point", {{"x", 5120}, {"y", 0}}, nullptr},
+      {"monitor_from_point", {{"x", "1"}, {"y", 0}},
+       {{"rejected", "invalid argument `x` of command `monitor_from_point`: expected a number"}}},
+      {"monitor_from_point", {{"x", 1}}, {{"rejected", "missing argument `y` of command `monitor_from_point`"}}},
+      {"cursor_position", json::object(), {{"x", -7}, {"y", 9}}},
+      {"activity_name", json::object(), {{"rejected", "activity_name is only available on Android"}}},
+      {"scene_identifier", json::object(), {{"rejected", "scene_identifier is only available on iOS"}}},
+      {"is_closable", {{"label", "elsewhere"}}, {{"rejected", "window not found"}}},
+  };
+  std::mutex mutex;
+  std::map<std::size_t, json> answers;
+  std::atomic<std::size_t> settled{0};
+
+  auto code = run_with_main_window(
+      [&](App& app) -> Result<void> {
+        testing::FakeWindow& native = *log->natives.at(0);
+        native.content_position = {-5, 30};
+        native.always_on_top = true;
+        native.closable = false;
+        native.maximizable = false;
+        native.enabled = false;
+        native.look = Theme::Dark;
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+          auto called = call_module(app, "window", cases[i].command, cases[i].args,
+                                    CallHandle([&, i](CallOutcome outcome) {
+                                      {
+                                        std::lock_guard lock(mutex);
+                                        answers[i] = answer_of(outcome);
+                                      }
+                                      if (++settled == std::size(cases)) app.exit(0);
+                                    }));
+          if (!called) return called;
+        }
+        return {};
+      },
+      log);
+  ASSERT_TRUE(code.ok()) << code.error();
+
+  std::lock_guard lock(mutex);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(answers[i], cases[i].answer) << cases[i].command << " " << cases[i].args.dump();
   }
 }
 
