@@ -319,7 +319,7 @@ void GtkBackend::quit_app() {
 
 GtkWidget* with_menu_bar(GtkBackend& backend, GtkWindow* window, WebKitWebView* view) {
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  auto* target = new BarTarget{{&backend, window, view}, box};
+  auto* target = new BarTarget{{&backend, window, view}, box, nullptr, nullptr, {}, false};
   g_object_set_data_full(G_OBJECT(window), "appshell-menu-bar", target,
                          [](gpointer data) { delete static_cast<BarTarget*>(data); });
   gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(view), TRUE, TRUE, 0);
