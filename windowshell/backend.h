@@ -164,6 +164,34 @@ class Backend {
   // The pointer's place on the screen, in physical pixels of the monitor list's
   // coordinates.
   virtual Result<PhysicalPosition> cursor_position() = 0;
+
+  // ---- menus that pages make ----
+  // Each reports the choice of a page item to `activated`, by the item's id. Without
+  // an override the platform shows none of them and says so.
+  // Shows `menu` in place of the application menu: in every labelled window but those
+  // given a menu of their own, and in the windows made after it.
+  virtual Result<void> set_app_menu_bar(ArrangedMenu menu, MenuActivation activated) {
+    (void)menu;
+    (void)activated;
+    return Error{"this platform shows no menu bar"};
+  }
+  // Shows `menu` in `window` only, in place of what it showed.
+  virtual Result<void> set_window_menu_bar(NativeWindow& window, ArrangedMenu menu, MenuActivation activated) {
+    (void)window;
+    (void)menu;
+    (void)activated;
+    return Error{"this platform shows no menu bar"};
+  }
+  // Pops `items` up over `window`, at `at` in its content (physical pixels from its
+  // top-left corner), or at the pointer when `at` is not given.
+  virtual Result<void> popup_menu(NativeWindow& window, std::vector<ArrangedItem> items,
+                                  std::optional<PhysicalPosition> at, MenuActivation activated) {
+    (void)window;
+    (void)items;
+    (void)at;
+    (void)activated;
+    return Error{"this platform shows no pop-up menus"};
+  }
 };
 
 }  // namespace appshell::windowshell

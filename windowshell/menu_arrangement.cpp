@@ -1,5 +1,7 @@
 #include "windowshell/menu_arrangement.h"
 
+#include "windowshell/menu_title.h"
+
 namespace appshell::windowshell {
 
 namespace {
@@ -69,6 +71,76 @@ const MenuRoleEntry* find_role(const MenuArrangement& arrangement, MenuRole role
   return nullptr;
 }
 
+namespace {
+
+// A separator never leads, ends or follows another.
+void push_shown(std::vector<ArrangedItem>& shown, ArrangedItem item) {
+  if (item.kind == ArrangedKind::Standard && item.role == MenuRole::Separator &&
+      (shown.empty() || (shown.back().kind == ArrangedKind::Standard && shown.back().role == MenuRole::Separator))) {
+    return;
+  }
+  shown.push_back(std::move(item));
+}
+
+void drop_trailing_separator(std::vector<ArrangedItem>& shown) {
+  if (!shown.empty() && shown.back().kind == ArrangedKind::Standard &&
+      shown.back().role == MenuRole::Separator) {
+    shown.pop_back();
+  }
+}
+
+std::optional<ArrangedItem> arrange_node(const MenuNode& node, const MenuArrangement& arrangement) {
+  ArrangedItem out;
+  out.id = node.id;
+  out.title = clean_menu_title(node.text);
+  out.enabled = node.enabled;
+  switch (node.kind) {
+    case MenuNodeKind::Menu: return std::nullopt;
+    case MenuNodeKind::Predefined: {
+      const MenuRoleEntry* entry = find_role(arrangement, node.role);
+      if (!entry) return std::nullopt;
+      out.role = node.role;
+      out.shortcut = entry->shortcut;
+      out.action = std::string(entry->action);
+      out.system_submenu = entry->system_submenu;
+      out.about = node.about;
+      return out;
+    }
+    case MenuNodeKind::Submenu:
+      out.kind = ArrangedKind::Submenu;
+      out.items = arrange_menu_items(node, arrangement);
+      return out;
+    case MenuNodeKind::Normal: out.kind = ArrangedKind::Normal; break;
+    case MenuNodeKind::Check: out.kind = ArrangedKind::Check; break;
+    case MenuNodeKind::Icon: out.kind = ArrangedKind::Icon; break;
+  }
+  out.shortcut = node.accelerator;
+  out.checked = node.checked;
+  out.icon = node.icon;
+  return out;
+}
+
+}  // namespace
+
+std::vector<ArrangedItem> arrange_menu_items(const MenuNode& menu, const MenuArrangement& arrangement) {
+  std::vector<ArrangedItem> shown;
+  for (const auto& item : menu.items) {
+    if (auto arranged = arrange_node(*item, arrangement)) push_shown(shown, std::move(*arranged));
+  }
+  drop_trailing_separator(shown);
+  return shown;
+}
+
+ArrangedMenu arrange_menu_node(const MenuNode& menu, const MenuArrangement& arrangement) {
+  ArrangedMenu out{menu.id, {}};
+  for (const auto& item : menu.items) {
+    if (item->kind != MenuNodeKind::Submenu) continue;
+    out.submenus.push_back(
+        {item->id, clean_menu_title(item->text), item->enabled, arrange_menu_items(*item, arrangement)});
+  }
+  return out;
+}
+
 ArrangedMenu arrange_menu(const Menu& menu, const MenuArrangement& arrangement) {
   ArrangedMenu out{menu.id, {}};
   for (const Submenu& submenu : menu.submenus) {
@@ -76,9 +148,16 @@ ArrangedMenu arrange_menu(const Menu& menu, const MenuArrangement& arrangement) 
     for (const MenuItem& item : submenu.items) {
       const MenuRoleEntry* entry = find_role(arrangement, item.role);
       if (!entry) continue;
-      if (item.role == Separator && (shown.items.empty() || shown.items.back().role == Separator)) continue;
-      shown.items.push_back({item.id, item.role, item.title, entry->shortcut, std::string(entry->action),
-                             entry->system_submenu, item.about});
+      if (item.role == MenuRole::Separator && (shown.items.empty() || shown.items.back().role == Separator)) continue;
+      ArrangedItem standard;
+      standard.id = item.id;
+      standard.role = item.role;
+      standard.title = item.title;
+      standard.shortcut = entry->shortcut;
+      standard.action = std::string(entry->action);
+      standard.system_submenu = entry->system_submenu;
+      standard.about = item.about;
+      shown.items.push_back(std::move(standard));
     }
     if (!shown.items.empty() && shown.items.back().role == Separator) shown.items.pop_back();
     out.submenus.push_back(std::move(shown));

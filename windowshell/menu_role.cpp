@@ -1,6 +1,30 @@
 #include "windowshell/menu_role.h"
 
+#include <utility>
+
 namespace appshell::windowshell {
+
+namespace {
+
+constexpr std::pair<MenuRole, std::string_view> kRoleNames[] = {
+    {MenuRole::About, "About"},         {MenuRole::Separator, "Separator"},
+    {MenuRole::Services, "Services"},   {MenuRole::Hide, "Hide"},
+    {MenuRole::HideOthers, "HideOthers"}, {MenuRole::Quit, "Quit"},
+    {MenuRole::CloseWindow, "CloseWindow"}, {MenuRole::Undo, "Undo"},
+    {MenuRole::Redo, "Redo"},           {MenuRole::Cut, "Cut"},
+    {MenuRole::Copy, "Copy"},           {MenuRole::Paste, "Paste"},
+    {MenuRole::SelectAll, "SelectAll"}, {MenuRole::ToggleFullScreen, "ToggleFullScreen"},
+    {MenuRole::Minimize, "Minimize"},   {MenuRole::Zoom, "Zoom"},
+};
+
+}  // namespace
+
+std::optional<MenuRole> parse_menu_role(std::string_view name) {
+  for (const auto& [role, n] : kRoleNames) {
+    if (n == name) return role;
+  }
+  return std::nullopt;
+}
 
 RoleTitle role_default_title(MenuRole role) {
   switch (role) {

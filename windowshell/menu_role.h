@@ -1,6 +1,7 @@
 #pragma once
 // The standard roles of menu items. A role fixes an item's default title here and its
 // shortcut and action per platform (menu_arrangement.h); the separator is a role too.
+#include <optional>
 #include <string_view>
 
 namespace appshell::windowshell {
@@ -33,5 +34,9 @@ struct RoleTitle {
 };
 
 RoleTitle role_default_title(MenuRole role);
+
+// A role by its name as pages write it, the enumerator's own ("SelectAll"); nullopt
+// for any other text.
+std::optional<MenuRole> parse_menu_role(std::string_view name);
 
 }  // namespace appshell::windowshell

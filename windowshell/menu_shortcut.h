@@ -13,7 +13,8 @@ enum MenuModifier : unsigned {
 
 struct Shortcut {
   unsigned modifiers = 0;  // MenuModifier bits
-  // A lower-case letter, or a function key by its name ("F11").
+  // A lower-case letter or a digit, or a key by the desktop's name for it ("F11",
+  // "Page_Up"); always a text that lives as long as the program.
   std::string_view key;
   bool operator==(const Shortcut&) const = default;
 };

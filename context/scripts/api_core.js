@@ -320,7 +320,44 @@ var __APPSHELL_IIFE__ = (function () {
   const image = { Image };
 
   // ---- menu ----
-  // Every item is a native object under a resource id, addressed with its kind.
+  // Every item is a native object under a resource id, addressed with its kind. A
+  // page item's `action` runs when a person chooses it: the shell sends the item's id
+  // as the event "appshell://menu-event" to the web view that made it.
+  const menuActions = new Map();
+  let menuEvents = null;
+
+  function heedMenuEvents() {
+    if (menuEvents === null) {
+      menuEvents = listen(
+        'appshell://menu-event',
+        function (e) {
+          const action = menuActions.get(e.payload);
+          if (action) action(e.payload);
+        },
+        { target: { kind: 'AnyLabel', label: currentWebviewLabel() } },
+      ).catch(function (reason) {
+        menuEvents = null;
+        throw reason;
+      });
+    }
+    return menuEvents;
+  }
+
+  // An item as the shell answers it, [rid, id, kind]; null stays null.
+  function menuItemFrom(answer) {
+    if (!answer) return null;
+    const [rid, id, kind] = answer;
+    const classes = {
+      Menu: Menu,
+      Submenu: Submenu,
+      MenuItem: MenuItem,
+      Check: CheckMenuItem,
+      Icon: IconMenuItem,
+      Predefined: PredefinedMenuItem,
+    };
+    return new (classes[kind] || MenuItemBase)(rid, id, kind);
+  }
+
   class MenuItemBase extends Resource {
     #id;
     #kind;
@@ -336,9 +373,18 @@ var __APPSHELL_IIFE__ = (function () {
       return this.#kind;
     }
     static create(kind, options) {
-      return invoke('plugin:menu|new', { kind: kind, options: options || {} }).then(
-        ([rid, id]) => new this(rid, id, kind),
-      );
+      const opts = Object.assign({}, options);
+      const action = typeof opts.action === 'function' ? opts.action : null;
+      delete opts.action;
+      if (Array.isArray(opts.items)) opts.items = opts.items.map(itemRef);
+      if (opts.icon instanceof Image) opts.icon = opts.icon.rid;
+      const heard = action ? heedMenuEvents() : Promise.resolve();
+      return heard
+        .then(() => invoke('plugin:menu|new', { kind: kind, options: opts }))
+        .then(([rid, id]) => {
+          if (action) menuActions.set(id, action);
+          return new this(rid, id, kind);
+        });
     }
     text() {
       return invoke('plugin:menu|text', { rid: this.rid, kind: this.kind });
@@ -416,13 +462,15 @@ var __APPSHELL_IIFE__ = (function () {
       return invoke('plugin:menu|remove', { rid: this.rid, kind: this.kind, item: itemRef(item) });
     }
     removeAt(position) {
-      return invoke('plugin:menu|remove_at', { rid: this.rid, kind: this.kind, position: position });
+      return invoke('plugin:menu|remove_at', { rid: this.rid, kind: this.kind, position: position }).then(
+        menuItemFrom,
+      );
     }
     items() {
-      return invoke('plugin:menu|items', { rid: this.rid, kind: this.kind });
+      return invoke('plugin:menu|items', { rid: this.rid, kind: this.kind }).then((all) => all.map(menuItemFrom));
     }
     get(id) {
-      return invoke('plugin:menu|get', { rid: this.rid, kind: this.kind, id: id });
+      return invoke('plugin:menu|get', { rid: this.rid, kind: this.kind, id: id }).then(menuItemFrom);
     }
     popup(at, window) {
       return invoke('plugin:menu|popup', {

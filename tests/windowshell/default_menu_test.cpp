@@ -235,12 +235,15 @@ TEST(DefaultMenu, CreateDefaultKeepsAFurtherMenuInTheCallersTableAndInstallsNoth
   EXPECT_EQ(log->menus.size(), 1u);
 }
 
-TEST(DefaultMenu, OtherMenuCommandsStayUnknown) {
+TEST(DefaultMenu, CreateDefaultIsOneOfTheModulesTwentyTwoCommands) {
   Module menu = builtin_menu_module();
-  ASSERT_EQ(menu.commands.size(), 1u);
-  EXPECT_NE(find_command(menu.commands, "create_default"), nullptr);
-  EXPECT_EQ(find_command(menu.commands, "new"), nullptr);
-  EXPECT_EQ(find_command(menu.commands, "set_as_app_menu"), nullptr);
+  std::vector<std::string> names;
+  for (const auto& [name, command] : menu.commands) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{
+                       "append", "create_default", "get", "insert", "is_checked", "is_enabled", "items", "new",
+                       "popup", "prepend", "remove", "remove_at", "set_accelerator", "set_as_app_menu",
+                       "set_as_help_menu_for_nsapp", "set_as_window_menu", "set_as_windows_menu_for_nsapp",
+                       "set_checked", "set_enabled", "set_icon", "set_text", "text"}));
 }
 
 TEST(DefaultMenu, FromAnotherThreadEachCreationRunsOnTheMainThreadAndFailsOnceTheLoopIsGone) {

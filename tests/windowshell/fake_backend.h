@@ -157,6 +157,13 @@ struct FakeLog {
   std::vector<ArrangedMenu> menus;
   std::function<void()> menu_quit;
   std::string application_name;
+  // Page menus shown: the application's bars in order, each window's, the pop-ups,
+  // and the latest route of each.
+  std::vector<ArrangedMenu> app_bars;
+  MenuActivation app_bar_activation;
+  std::vector<std::pair<const NativeWindow*, ArrangedMenu>> window_bars;
+  std::vector<std::pair<std::vector<ArrangedItem>, std::optional<PhysicalPosition>>> popups;
+  MenuActivation popup_activation;
   std::vector<Monitor> monitors;
   Result<PhysicalPosition> cursor = PhysicalPosition{};
   // Set: a new window's inner size is its entry's logical size times this scale.
@@ -249,6 +256,21 @@ class FakeBackend final : public Backend {
   }
   std::string application_name() override { return log_->application_name; }
   Result<PhysicalPosition> cursor_position() override { return log_->cursor; }
+  Result<void> set_app_menu_bar(ArrangedMenu menu, MenuActivation activated) override {
+    log_->app_bars.push_back(std::move(menu));
+    log_->app_bar_activation = std::move(activated);
+    return {};
+  }
+  Result<void> set_window_menu_bar(NativeWindow& window, ArrangedMenu menu, MenuActivation) override {
+    log_->window_bars.emplace_back(&window, std::move(menu));
+    return {};
+  }
+  Result<void> popup_menu(NativeWindow&, std::vector<ArrangedItem> items, std::optional<PhysicalPosition> at,
+                          MenuActivation activated) override {
+    log_->popups.emplace_back(std::move(items), at);
+    log_->popup_activation = std::move(activated);
+    return {};
+  }
 
   BackendHost* host_ = nullptr;
 

@@ -131,8 +131,13 @@ class GtkBackend final : public Backend {
   void install_app_menu(ArrangedMenu menu, std::function<void()> quit) override;
   std::string application_name() override;
   Result<PhysicalPosition> cursor_position() override;
-  // The installed application menu, or null; it lives as long as the backend.
-  const ArrangedMenu* app_menu() const { return app_menu_.get(); }
+  Result<void> set_app_menu_bar(ArrangedMenu menu, MenuActivation activated) override;
+  Result<void> set_window_menu_bar(NativeWindow& window, ArrangedMenu menu, MenuActivation activated) override;
+  Result<void> popup_menu(NativeWindow& window, std::vector<ArrangedItem> items, std::optional<PhysicalPosition> at,
+                          MenuActivation activated) override;
+  // The application menu that windows show, or null; and who hears its page items.
+  std::shared_ptr<const ArrangedMenu> app_menu() const { return app_menu_; }
+  std::shared_ptr<const MenuActivation> app_activation() const { return app_activation_; }
   // The menu's Quit: the app's exit path.
   void quit_app();
 
@@ -174,12 +179,13 @@ class GtkBackend final : public Backend {
   std::deque<std::function<void()>> jobs_;
   GSource* jobs_source_ = nullptr;
   bool jobs_closed_ = false;
-  std::unique_ptr<ArrangedMenu> app_menu_;
+  std::shared_ptr<const ArrangedMenu> app_menu_;
+  std::shared_ptr<const MenuActivation> app_activation_;
   std::function<void()> quit_app_;
 };
 
-// `view` under the application menu's bar, for `window`'s content; `view` itself
-// when no menu is installed (gtk_menu_bar.cpp).
+// `view` in a box under the place of `window`'s menu bar, which shows the application
+// menu if one is installed (gtk_menu_bar.cpp).
 GtkWidget* with_menu_bar(GtkBackend& backend, GtkWindow* window, WebKitWebView* view);
 
 // A monitor as the shell reports it: its geometry in physical pixels.
