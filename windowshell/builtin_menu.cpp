@@ -3,18 +3,9 @@
 #include "windowshell/app.h"
 #include "windowshell/builtin_modules.h"
 #include "windowshell/default_menu.h"
+#include "windowshell/menu_resource.h"
 
 namespace appshell::windowshell {
-
-namespace {
-
-// A built menu kept in a web view's resource table.
-struct MenuResource final : Resource {
-  explicit MenuResource(Menu built) : menu(std::move(built)) {}
-  Menu menu;
-};
-
-}  // namespace
 
 Module builtin_menu_module() {
   Module module;
