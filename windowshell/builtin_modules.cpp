@@ -20,7 +20,6 @@ Module plain(std::string name, std::string_view script_stem = {}) {
 Module builtin_app_module() { return plain("app"); }
 Module builtin_image_module() { return plain("image"); }
 Module builtin_path_module() { return plain("path", "builtin_path"); }
-Module builtin_tray_module() { return plain("tray"); }
 
 std::vector<Module> builtin_modules() {
   std::vector<Module> out;
