@@ -13,9 +13,9 @@
 #include <optional>
 #include <string>
 
+#include "tests/windowshell/bridge/main_window_app.h"
 #include "tests/windowshell/fake_backend.h"
 #include "windowshell/app.h"
-#include "windowshell/bridge/page_bridge.h"
 #include "windowshell/image_resource.h"
 #include "windowshell/menu_resource.h"
 
@@ -52,18 +52,14 @@ class TrayTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(parent_); }
 
   void run(const std::function<void(App&)>& body) {
-    context::ApplicationContext context = testing::one_window_context();
-    AppBuilder builder(RunKey{});
-    builder.set_page_bridge(page_bridge_installer());
-    builder.set_setup_hook([&](App& app) -> Result<void> {
-      auto window = app.build_window(*window_builder_from_entry(context::WindowEntry{}));
-      if (!window) return Error{window.error()};
-      app_ = &app;
-      body(app);
-      app.post_to_main([&app] { app.exit(0); });
-      return {};
-    });
-    auto code = std::move(builder).run_app(std::move(context), std::make_unique<testing::FakeBackend>(log_));
+    auto code = testing::run_with_main_window(
+        [&](App& app) -> Result<void> {
+          app_ = &app;
+          body(app);
+          app.post_to_main([&app] { app.exit(0); });
+          return {};
+        },
+        log_);
     ASSERT_TRUE(code.ok()) << code.error();
   }
 
