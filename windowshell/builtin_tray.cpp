@@ -180,11 +180,6 @@ Command new_command(std::shared_ptr<TrayRegistry> trays) {
             if (!given) return inv.call.reject_text(given.error());
             const json* handler = args.find("handler");
             if (handler == nullptr) return inv.call.reject_text(args.missing("handler").message);
-            PageLink* link = inv.app->page_link();
-            if (!link) return inv.call.reject_text("the page bridge has no channels");
-            auto channel = link->open_channel(inv, *handler);
-            if (!channel) return inv.call.reject_text(args.invalid("handler", channel.error()).message);
-
             std::string id = given->id ? *given->id : trays->fresh_id();
             if (trays->contains(id)) return inv.call.reject_text("a tray icon with the id \"" + id + "\" already exists");
             // A picture that cannot be read makes no icon at all.
@@ -194,6 +189,11 @@ Command new_command(std::shared_ptr<TrayRegistry> trays) {
               if (!made) return inv.call.reject_text(made.error());
               png = std::move(made).value();
             }
+            // Opened last: from here on the icon closes the channel when it goes.
+            PageLink* link = inv.app->page_link();
+            if (!link) return inv.call.reject_text("the page bridge has no channels");
+            auto channel = link->open_channel(inv, *handler);
+            if (!channel) return inv.call.reject_text(args.invalid("handler", channel.error()).message);
             auto tray = Tray::make(inv.app->backend(), id, std::move(channel).value());
             if (!tray) return inv.call.reject_text(tray.error());
             if (auto done = set_up(**tray, *given, std::move(png)); !done) return inv.call.reject_text(done.error());

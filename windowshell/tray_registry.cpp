@@ -11,7 +11,7 @@ namespace {
 // True while `rid` of `webview` still names `tray`.
 bool still_holds(Webview& webview, ResourceId rid, const std::shared_ptr<Tray>& tray) {
   auto held = webview.resources().get<TrayResource>(rid);
-  return held && (*held)->tray == tray;
+  return held && (*held)->tray.lock() == tray;
 }
 
 }  // namespace
@@ -67,7 +67,9 @@ void TrayRegistry::clear() {
 Result<std::shared_ptr<Tray>> resolve_tray(const ResourceTable& resources, ResourceId rid) {
   auto held = resources.get<TrayResource>(rid);
   if (!held) return Error{held.error()};
-  return (*held)->tray;
+  auto tray = (*held)->tray.lock();
+  if (!tray) return Error{invalid_resource_text(rid)};
+  return tray;
 }
 
 }  // namespace appshell::windowshell

@@ -18,10 +18,11 @@ namespace appshell::windowshell {
 
 class Webview;
 
-// A web view's hold on one tray icon.
+// A web view's hold on one tray icon. The registry alone owns the icon, so that it
+// always goes on the main thread, whichever thread releases a resource.
 struct TrayResource final : Resource {
-  explicit TrayResource(std::shared_ptr<Tray> held) : tray(std::move(held)) {}
-  std::shared_ptr<Tray> tray;
+  explicit TrayResource(std::weak_ptr<Tray> held) : tray(std::move(held)) {}
+  std::weak_ptr<Tray> tray;
 };
 
 class TrayRegistry {
