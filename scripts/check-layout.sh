@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Keeps the toolkit inside windowshell/gtk/, src/ and tests/e2e/:
-#   scripts/check-layout.sh            no other source includes a GTK, GDK, WebKit,
+#   scripts/check-layout.sh            no other source includes a GTK, GDK, WebKit, tray,
 #                                      JavaScriptCore, libsoup or GLib header;
 #   scripts/check-layout.sh BUILD_DIR  and no unit-test program (base/, context/,
 #                                      windowshell/, shell/) built there links GTK or WebKitGTK.
@@ -18,7 +18,7 @@ allowed=(
   bench/shell/modules/updater_check_bench.cpp     # drives the page's checks in the web view
   bench/page_run.h                                # runs timed scripts in a benchmark's web view
 )
-toolkit_include='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"](gtk|gdk|gdk-pixbuf|webkit|webkit2|JavaScriptCore|jsc|libsoup|glib|gio|gobject|cairo|pango|atk|X11)[/.-]'
+toolkit_include='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"](gtk|gdk|gdk-pixbuf|webkit|webkit2|JavaScriptCore|jsc|libsoup|glib|gio|gobject|cairo|pango|atk|X11|libayatana-appindicator)[/.-]'
 
 cd "$root"
 # The list first, so that a git that cannot read the checkout fails the check

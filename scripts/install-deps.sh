@@ -6,12 +6,13 @@ set -euo pipefail
 packages=(
   cmake g++ pkg-config make
   clang libclang-rt-dev
-  libgtk-3-dev libwebkit2gtk-4.1-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev
   libcurl4-openssl-dev libsodium-dev libarchive-dev libbrotli-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth minisign python3 curl openssl
   xdg-utils
   openbox xdotool wmctrl x11-utils
+  dbus libglib2.0-bin python3-gi
 )
 missing=()
 for p in "${packages[@]}"; do

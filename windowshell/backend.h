@@ -13,6 +13,8 @@
 #include "windowshell/dialogs.h"
 #include "windowshell/menu_arrangement.h"
 #include "windowshell/geometry.h"
+#include "windowshell/icon_image.h"
+#include "windowshell/native_tray.h"
 #include "windowshell/scheme.h"
 #include "windowshell/theme.h"
 #include "windowshell/window_builder.h"
@@ -191,6 +193,21 @@ class Backend {
     (void)at;
     (void)activated;
     return Error{"this platform shows no pop-up menus"};
+  }
+
+  // ---- The system tray ----
+  // A new icon in the desktop's tray, not yet shown (set_visible shows it); `id` is
+  // unique in the process. Without an override the platform has no tray.
+  virtual Result<std::unique_ptr<NativeTray>> create_tray(const std::string& id, TrayCallbacks callbacks) {
+    (void)id;
+    (void)callbacks;
+    return Error{"this platform has no system tray"};
+  }
+  // `image` as the bytes of a PNG file, for the files that tray icons show; an error
+  // text when the image cannot be read.
+  virtual Result<Bytes> tray_icon_png(const IconImage& image) {
+    (void)image;
+    return Error{"this platform has no system tray"};
   }
 };
 

@@ -18,7 +18,6 @@ Module plain(std::string name, std::string_view script_stem = {}) {
 }  // namespace
 
 Module builtin_image_module() { return plain("image"); }
-Module builtin_tray_module() { return plain("tray"); }
 
 std::vector<Module> builtin_modules() {
   std::vector<Module> out;

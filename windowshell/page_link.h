@@ -10,8 +10,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/result.h"
 #include "windowshell/event_target.h"
+#include "windowshell/invocation.h"
 #include "windowshell/module.h"
+#include "windowshell/page_channel.h"
 #include "windowshell/scheme.h"
 
 namespace appshell::windowshell {
@@ -32,6 +35,14 @@ class PageLink {
   // The document of web view `view` (labelled or not) is replaced, or the view is
   // going away (main thread).
   virtual void document_gone(ViewId view) = 0;
+  // The channel that argument `value` of `invocation` names, in the calling web view
+  // (any thread). A link without channels answers an error.
+  virtual Result<std::shared_ptr<PageChannel>> open_channel(const Invocation& invocation,
+                                                            const nlohmann::json& value) {
+    (void)invocation;
+    (void)value;
+    return Error{"the page bridge has no channels"};
+  }
 };
 
 // How run_app puts a page bridge in place.

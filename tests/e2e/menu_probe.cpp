@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "tests/e2e/probe_answer.h"
 #include "windowshell/gtk/testing_access.h"
 
 namespace appshell::e2e {
@@ -13,20 +14,6 @@ namespace appshell::e2e {
 namespace {
 
 using nlohmann::json;
-
-HttpResponse answer(int status, const json& body) {
-  std::string text = body.dump();
-  return {status,
-          {{"Content-Type", "application/json"}, {"Access-Control-Allow-Origin", "*"}},
-          std::vector<std::uint8_t>(text.begin(), text.end())};
-}
-
-std::string decoded(const std::string& text) {
-  char* plain = g_uri_unescape_string(text.c_str(), nullptr);
-  std::string out = plain ? plain : "";
-  g_free(plain);
-  return out;
-}
 
 void find_menu_bar(GtkWidget* widget, GtkWidget** found) {
   if (*found) return;

@@ -5,6 +5,15 @@
 # itself (it throws on failure); with one, its JSON result must equal the file's.
 set -uo pipefail
 probe=$1 case_file=$2 fixture=$3 expected=${4:-}
+
+# A case whose file has the line "// session bus: own" runs, with its peer, on a
+# session bus of its own; with "// session bus: none" the shell finds no session bus.
+if grep -q '^// session bus: own' "$case_file" && [ -z "${APPSHELL_E2E_OWN_BUS:-}" ]; then
+  APPSHELL_E2E_OWN_BUS=1 exec dbus-run-session -- bash "$0" "$@"
+fi
+if grep -q '^// session bus: none' "$case_file"; then
+  export DBUS_SESSION_BUS_ADDRESS="disabled:"
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \

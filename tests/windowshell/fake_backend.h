@@ -138,6 +138,58 @@ class FakeWindow final : public NativeWindow {
   WindowCallbacks notices_;
 };
 
+// ---- The system tray ----
+// What one fake tray icon was asked, readable after it is gone.
+struct FakeTrayLog {
+  std::string id;
+  TrayCallbacks callbacks;
+  std::vector<std::string> icons;  // every path shown, in order ("" for none)
+  std::optional<std::vector<ArrangedItem>> menu;  // the last menu given; none for an empty one
+  std::optional<std::string> tooltip;
+  std::optional<std::string> title;
+  bool visible = false;
+  bool destroyed = false;
+};
+
+class FakeTray final : public NativeTray {
+ public:
+  explicit FakeTray(std::shared_ptr<FakeTrayLog> log) : log_(std::move(log)) {}
+  ~FakeTray() override { log_->destroyed = true; }
+  Result<void> set_icon(const std::string& path) override {
+    log_->icons.push_back(path);
+    return {};
+  }
+  Result<void> set_menu(const std::vector<ArrangedItem>* items) override {
+    log_->menu = items ? std::optional<std::vector<ArrangedItem>>(*items) : std::nullopt;
+    return {};
+  }
+  Result<void> set_tooltip(const std::optional<std::string>& tooltip) override {
+    log_->tooltip = tooltip;
+    return {};
+  }
+  Result<void> set_title(const std::optional<std::string>& title) override {
+    log_->title = title;
+    return {};
+  }
+  Result<void> set_visible(bool visible) override {
+    log_->visible = visible;
+    return {};
+  }
+
+ private:
+  std::shared_ptr<FakeTrayLog> log_;
+};
+
+// The fake's PNG of an image: an image file's bytes as they are (the bytes "bad"
+// cannot be read), or the RGBA pixels themselves.
+inline Result<Bytes> fake_png(const IconImage& image) {
+  if (const auto* file = std::get_if<EncodedImage>(&image)) {
+    if (file->bytes == Bytes{'b', 'a', 'd'}) return Error{"not an image"};
+    return file->bytes;
+  }
+  return std::get<RgbaImage>(image).pixels;
+}
+
 // What the fake backend saw; shared so that tests can read it after the App is gone.
 struct FakeLog {
   std::vector<std::string> schemes;
@@ -170,6 +222,9 @@ struct FakeLog {
   std::optional<double> entry_scale;
   std::string failing;  // given to every new window as its `failing`
   std::vector<FakeWindow*> natives;  // every window made, in order (owned by the core)
+  // The tray icons made, in order; with no_tray set the platform has none.
+  std::vector<std::shared_ptr<FakeTrayLog>> trays;
+  bool no_tray = false;
 };
 
 class FakeBackend final : public Backend {
@@ -271,6 +326,16 @@ class FakeBackend final : public Backend {
     log_->popup_activation = std::move(activated);
     return {};
   }
+
+  Result<std::unique_ptr<NativeTray>> create_tray(const std::string& id, TrayCallbacks callbacks) override {
+    if (log_->no_tray) return Error{"no tray here"};
+    auto tray = std::make_shared<FakeTrayLog>();
+    tray->id = id;
+    tray->callbacks = std::move(callbacks);
+    log_->trays.push_back(tray);
+    return std::unique_ptr<NativeTray>(std::make_unique<FakeTray>(tray));
+  }
+  Result<Bytes> tray_icon_png(const IconImage& image) override { return fake_png(image); }
 
   BackendHost* host_ = nullptr;
 

@@ -19,13 +19,14 @@
 #include "base/result.h"
 #include "windowshell/bridge/channel_state.h"
 #include "windowshell/invocation.h"
+#include "windowshell/page_channel.h"
 
 namespace appshell::windowshell {
 
 class Webview;
 class PageBridge;
 
-class Channel {
+class Channel final : public PageChannel {
  public:
   // The channel named by an argument value of the calling web view.
   static Result<std::shared_ptr<Channel>> from_arg(const Invocation& invocation, const nlohmann::json& value);
@@ -35,11 +36,11 @@ class Channel {
   std::uint32_t id() const { return id_; }
 
   // False once the channel is closed (the message is not sent).
-  bool send(nlohmann::json message);
+  bool send(nlohmann::json message) override;
   bool send_ordered(nlohmann::ordered_json message);  // its keys in the order they were set
   bool send_bytes(Bytes bytes);
   // Sends the end item once; later calls do nothing.
-  void close();
+  void close() override;
 
  private:
   bool send_message(ChannelMessage message);

@@ -6,6 +6,7 @@
 #include "context/page_scripts.h"
 #include "windowshell/app.h"
 #include "windowshell/bridge/bridge_scripts.h"
+#include "windowshell/bridge/channel.h"
 #include "windowshell/bridge/event_module.h"
 #include "windowshell/bridge/resources_module.h"
 #include "windowshell/run_key.h"
@@ -44,6 +45,13 @@ void PageBridge::document_started(const Webview& webview) {
 }
 
 void PageBridge::document_gone(ViewId view) { intake_.document_gone(view); }
+
+Result<std::shared_ptr<PageChannel>> PageBridge::open_channel(const Invocation& invocation,
+                                                              const nlohmann::json& value) {
+  auto channel = Channel::from_arg(invocation, value);
+  if (!channel) return Error{channel.error()};
+  return std::shared_ptr<PageChannel>(std::move(channel).value());
+}
 
 PageBridge* page_bridge_of(const App& app) { return dynamic_cast<PageBridge*>(app.page_link()); }
 

@@ -54,6 +54,10 @@ class PageBridge final : public PageLink {
   // requests go.
   void document_gone(ViewId view) override;
 
+  // A channel of the calling web view (Channel::from_arg).
+  Result<std::shared_ptr<PageChannel>> open_channel(const Invocation& invocation,
+                                                    const nlohmann::json& value) override;
+
  private:
   App& app_;
   std::string key_text_;

@@ -141,6 +141,10 @@ class GtkBackend final : public Backend {
   // The menu's Quit: the app's exit path.
   void quit_app();
 
+  // The system tray (gtk_tray.cpp).
+  Result<std::unique_ptr<NativeTray>> create_tray(const std::string& id, TrayCallbacks callbacks) override;
+  Result<Bytes> tray_icon_png(const IconImage& image) override;
+
   WebKitWebContext* web_context() const { return context_; }
   BackendHost& host() { return *host_; }
   // While the loop runs: what web views report goes to the host.

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include "tests/windowshell/bridge/main_window_app.h"
 #include "tests/windowshell/fake_backend.h"
 #include "windowshell/app.h"
 #include "windowshell/bridge/page_bridge.h"
@@ -34,19 +35,7 @@ std::string rejection_of(const CallOutcome& outcome) {
   return "(not a text)";
 }
 
-// Runs an app with the page bridge and the main window; `start` runs in its setup hook.
-Result<int> run_with_main_window(const std::function<Result<void>(App&)>& start,
-                                 std::shared_ptr<testing::FakeLog> log = std::make_shared<testing::FakeLog>()) {
-  context::ApplicationContext context = testing::one_window_context();
-  AppBuilder builder(RunKey{});
-  builder.set_page_bridge(page_bridge_installer());
-  builder.set_setup_hook([&](App& app) -> Result<void> {
-    auto window = app.build_window(*window_builder_from_entry(context::WindowEntry{}));
-    if (!window) return Error{window.error()};
-    return start(app);
-  });
-  return std::move(builder).run_app(std::move(context), std::make_unique<testing::FakeBackend>(log));
-}
+using testing::run_with_main_window;
 
 // Looks a module's command up and runs it as a call of the main web view.
 Result<void> call_module(App& app, const std::string& module_name, const std::string& command_name,
