@@ -3,6 +3,7 @@
 #include "tests/e2e/menu_probe.h"
 #include "tests/e2e/pagescripts_probe.h"
 #include "tests/e2e/tray_probe.h"
+#include "tests/e2e/run_probe.h"
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -242,6 +243,7 @@ void register_probe_scheme(windowshell::App& app) {
     if (answer_pagescripts_probe(path, query, responder)) return;
     if (answer_menu_probe(app, path, query, responder)) return;
     if (answer_tray_probe(path, query, responder)) return;
+    if (answer_run_probe(app, path, request, responder)) return;
     // What the keys did to the main web view: its zoom level and whether its
     // inspector shows.
     if (path == "/webview") {

@@ -1,6 +1,6 @@
 // shell-probe --dist DIR --script FILE [--timeout SECONDS]
 //             [--update-endpoint URL]... [--update-pubkey TEXT] [--update-ca FILE]
-//             [--update-authoriser PROGRAM]
+//             [--update-authoriser PROGRAM] [--case-arg NAME=VALUE]...
 //
 // Starts the real shell as the executable does (same modules, context and main
 // window) on a bundle built from DIR at run time, waits for the main page's load,
@@ -9,7 +9,9 @@
 // (exit 1); no answer within the time limit exits 2. The --update-* flags build the
 // updater with these endpoints and key in place of the compiled ones, trusting FILE's
 // CA besides the system's store, and running PROGRAM in place of the platform's
-// authoriser.
+// authoriser. A case reads its --case-arg values on the probe scheme (a port its peer
+// chose, say). A run that the page restarts waits for the run it started before it
+// ends (its exit code is that run's when it failed).
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -24,6 +26,7 @@
 #include "shell/startup.h"
 #include "tests/e2e/pagescripts_probe.h"
 #include "tests/e2e/probe_module.h"
+#include "tests/e2e/run_probe.h"
 #include "tools/bundle_builder.h"
 #include "windowshell/gtk/testing_access.h"
 
@@ -102,6 +105,10 @@ int main(int argc, char** argv) {
     else if (flag == "--update-pubkey") update_pubkey = argv[i + 1];
     else if (flag == "--update-ca") seam.updater.extra_ca_file = argv[i + 1];
     else if (flag == "--update-authoriser") seam.updater.authoriser = argv[i + 1];
+    else if (flag == "--case-arg" && !appshell::e2e::add_case_arg(argv[i + 1])) {
+      std::fprintf(stderr, "shell-probe: --case-arg takes NAME=VALUE\n");
+      return 3;
+    }
   }
   if (!update_endpoints.empty() || update_pubkey)
     seam.updater.settings = nlohmann::ordered_json{{"endpoints", update_endpoints},
@@ -144,5 +151,6 @@ int main(int argc, char** argv) {
                                                      nullptr, nullptr, nullptr, nullptr, on_script_done, script_run);
     });
   };
-  return appshell::shell::run_shell(bundle.bundle(), &seam);
+  const int code = appshell::shell::run_shell(bundle.bundle(), &seam);
+  return appshell::e2e::wait_for_restarted_runs(code, run.timeout_seconds + 30);
 }
