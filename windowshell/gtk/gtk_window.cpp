@@ -62,6 +62,18 @@ Result<void> GtkNativeWebview::toggle_devtools() {
 
 // ---- window ----
 
+namespace {
+
+// WebKit's view for a labelled window. A function of its own so that the leak checker's
+// exemption for WebKit's internals of the view, held from JavaScriptCore's heap
+// (scripts/sanitizers/lsan-toolkit.supp), covers this construction and nothing else.
+[[gnu::noinline]] WebKitWebView* new_labelled_view(WebKitWebContext* context, WebKitUserContentManager* scripts) {
+  return WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", scripts, nullptr));
+}
+
+}  // namespace
+
 GtkNativeWindow::GtkNativeWindow(GtkBackend& backend, const WindowOptions& window_spec, WindowCallbacks callbacks)
     : backend_(backend), webview_(nullptr), callbacks_(std::move(callbacks)) {
   const context::WindowEntry& entry = window_spec.builder.entry;
@@ -75,8 +87,7 @@ GtkNativeWindow::GtkNativeWindow(GtkBackend& backend, const WindowOptions& windo
     webkit_user_script_unref(script);
   }
 
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", backend_.web_context(),
-                                            "user-content-manager", content_manager_, nullptr));
+  auto* view = new_labelled_view(backend_.web_context(), content_manager_);
   webview_ = GtkNativeWebview(view);
   backend_.add_native_webview(view, &webview_);
   backend_.follow_webview(view);
