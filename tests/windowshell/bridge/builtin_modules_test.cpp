@@ -43,17 +43,8 @@ Result<void> call_module(App& app, const std::string& module_name, const std::st
   const Module* module = app.find_module(module_name);
   const Command* command = module ? find_command(module->commands, command_name) : nullptr;
   if (command == nullptr) return Error{"no command " + command_name};
-  Invocation inv;
-  inv.command = "plugin:" + module_name + "|" + command_name;
-  inv.module = module_name;
-  inv.module_command = command_name;
-  inv.args = std::move(args);
-  inv.window_label = "main";
-  inv.webview_label = "main";
-  inv.app = &app;
-  inv.webview = app.webview("main");
-  inv.call = std::move(call);
-  run_command(app, *command, std::move(inv));
+  run_command(app, *command, testing::main_webview_invocation(app, module_name, command_name, std::move(args),
+                                                             std::move(call)));
   return {};
 }
 

@@ -73,17 +73,8 @@ class TrayTest : public ::testing::Test {
     const Command* entry = module ? find_command(module->commands, command) : nullptr;
     if (entry == nullptr) return CallOutcome::reject_text("no command " + command);
     std::optional<CallOutcome> out;
-    Invocation inv;
-    inv.command = "plugin:" + name + "|" + command;
-    inv.module = name;
-    inv.module_command = command;
-    inv.args = std::move(args);
-    inv.window_label = "main";
-    inv.webview_label = "main";
-    inv.app = app_;
-    inv.webview = app_->webview("main");
-    inv.call = CallHandle([&out](CallOutcome outcome) { out = std::move(outcome); });
-    entry->handler(std::move(inv));
+    entry->handler(testing::main_webview_invocation(*app_, name, command, std::move(args),
+                                                    CallHandle([&out](CallOutcome outcome) { out = std::move(outcome); })));
     return out.value_or(CallOutcome::reject_text("(unsettled)"));
   }
 

@@ -3,6 +3,8 @@
 // of the built-in modules' commands.
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "tests/windowshell/fake_backend.h"
 #include "windowshell/app.h"
@@ -22,6 +24,22 @@ inline Result<int> run_with_main_window(const std::function<Result<void>(App&)>&
     return start(app);
   });
   return std::move(builder).run_app(std::move(context), std::make_unique<FakeBackend>(std::move(log)));
+}
+
+// A call of `module`'s `command` as the main web view makes it.
+inline Invocation main_webview_invocation(App& app, const std::string& module, const std::string& command,
+                                          nlohmann::json args, CallHandle call) {
+  Invocation inv;
+  inv.command = "plugin:" + module + "|" + command;
+  inv.module = module;
+  inv.module_command = command;
+  inv.args = std::move(args);
+  inv.window_label = "main";
+  inv.webview_label = "main";
+  inv.app = &app;
+  inv.webview = app.webview("main");
+  inv.call = std::move(call);
+  return inv;
 }
 
 }  // namespace appshell::windowshell::testing
