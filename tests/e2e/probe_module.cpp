@@ -151,20 +151,26 @@ Bytes call_bytes(const windowshell::Invocation& inv) {
 
 // probe_channel {channel, messages: [{json: value} | {bytes: size, lost: bool}, ...]}:
 // sends each message on the channel in order, then closes it. A lost message is dropped
-// from the shell's store right after it is sent, before the page can fetch it.
+// from the shell's store before the page can fetch it.
 void stream_channel(windowshell::Invocation& inv) {
   const json& args = inv.json_args();
   auto channel = windowshell::Channel::from_arg(inv, args.value("channel", json()));
   if (!channel) return inv.call.reject(json(channel.error()));
   for (const json& message : args.value("messages", json::array())) {
-    if (message.contains("bytes")) (*channel)->send_bytes(pattern_bytes(message["bytes"].get<std::size_t>()));
-    else (*channel)->send(message.value("json", json()));
     if (message.value("lost", false)) {
-      // Queued behind the send's own job on the main thread, so it runs before the
-      // page's fetch can arrive.
-      inv.app->post_to_main([app = inv.app, label = inv.webview->label()] {
+      // Sent and dropped in one main-thread job: the page's fetch is handled on the
+      // main thread too, so it can only come after the drop. The task waits for the
+      // job, so the next message keeps the next index.
+      auto sent = inv.app->run_on_main([app = inv.app, channel = *channel, label = inv.webview->label(),
+                                        size = message["bytes"].get<std::size_t>()] {
+        channel->send_bytes(pattern_bytes(size));
         windowshell::page_bridge_of(*app)->large_messages().drop_webview(label);
       });
+      if (!sent) return inv.call.reject(json(sent.error()));
+    } else if (message.contains("bytes")) {
+      (*channel)->send_bytes(pattern_bytes(message["bytes"].get<std::size_t>()));
+    } else {
+      (*channel)->send(message.value("json", json()));
     }
   }
   (*channel)->close();
