@@ -60,7 +60,14 @@ wid=""
 start_shell() {
   "$probe" --dist "$fixture" --script "$here/hold.js" --timeout 60 >"$work/out" 2>"$work/err" &
   shell_pid=$!
-  wid=$(timeout 20 xdotool search --sync --onlyvisible --pid "$shell_pid" | head -1) || fail "no window"
+  # Searched again until found: a window that goes away while xdotool walks the tree
+  # ends that search with an X error.
+  wid=""
+  for _ in $(seq 200); do
+    wid=$(timeout 5 xdotool search --onlyvisible --pid "$shell_pid" 2>/dev/null | head -1) || true
+    [ -n "$wid" ] && break
+    sleep 0.1
+  done
   [ -n "$wid" ] || fail "no window"
   # Settled: mapped with its frame, and the restore's moves done.
   wait_for 10 sh -c "xprop -id $wid _NET_FRAME_EXTENTS | grep -q '='" || fail "no frame"
