@@ -1,4 +1,12 @@
 // Put before every case's body by shell-probe.
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+// Polls `condition` for at most `ms`: a loaded machine answers late.
+async function waitFor(condition, ms = 10000) {
+  const end = Date.now() + ms;
+  while (!(await condition()) && Date.now() < end) await sleep(20);
+  return condition();
+}
+
 // The transport's requests are out of the page's reach, so the shell's probe lists
 // every call that reached it; a marker call closes each batch (calls arrive in the
 // order they were sent).

@@ -10,7 +10,6 @@
 const bridge = window.__APPSHELL_INTERNALS__;
 const invoke = bridge.invoke;
 const Channel = window.__APPSHELL__.core.Channel;
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 async function probe(path, init) {
   return (await fetch("probe://localhost/" + path, init)).json();
 }

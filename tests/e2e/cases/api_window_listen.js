@@ -1,13 +1,6 @@
 // A window's listen and once receive the events sent to its label and those sent
 // to every target, and nothing sent to another label; unlisten ends only its own.
 const api = window.__APPSHELL__;
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-// Polls `condition` for at most `ms`: a loaded machine answers late.
-async function waitFor(condition, ms = 10000) {
-  const end = Date.now() + ms;
-  while (!(await condition()) && Date.now() < end) await sleep(20);
-  return condition();
-}
 const current = api.window.getCurrentWindow();
 const got = { listen: [], once: [], other: [] };
 

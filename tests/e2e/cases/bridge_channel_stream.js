@@ -3,13 +3,6 @@
 // waiting at that index.
 const bridge = window.__APPSHELL_INTERNALS__;
 const { Channel } = window.__APPSHELL__.core;
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-// Polls `condition` for at most `ms`: a loaded machine answers late.
-async function waitFor(condition, ms = 10000) {
-  const end = Date.now() + ms;
-  while (!(await condition()) && Date.now() < end) await sleep(20);
-  return condition();
-}
 
 const errors = [];
 const error = console.error;

@@ -2,13 +2,6 @@
 // page's emit; nothing after unregisterListener; once fires once; targets filter.
 const bridge = window.__APPSHELL_INTERNALS__;
 const events = window.__APPSHELL__.event;
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-// Polls `condition` for at most `ms`: a loaded machine answers late.
-async function waitFor(condition, ms = 10000) {
-  const end = Date.now() + ms;
-  while (!(await condition()) && Date.now() < end) await sleep(20);
-  return condition();
-}
 const warnings = [];
 const warn = console.warn;
 console.warn = (...args) => { warnings.push(args.join(" ")); };

@@ -5,12 +5,6 @@
 // reaches the main page's callbacks, and each refused call settles where it was made.
 // (start_server would bind 127.0.0.1:8042 if it were let through.)
 const remote = "http://127.0.0.1:18741";
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-async function waitFor(condition, ms = 10000) {
-  const end = Date.now() + ms;
-  while (!(await condition()) && Date.now() < end) await sleep(20);
-  return condition();
-}
 const key = await (await fetch("probe://localhost/key")).json();
 
 // The remote document in the main window: it replaces what a transport could use,

@@ -2,7 +2,6 @@
 // answered (bridge_key_mismatch.check.py reads the error stream: one line for the
 // document, however many calls).
 const bridge = window.__APPSHELL_INTERNALS__;
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const heard = [];
 await window.__APPSHELL__.event.listen("forged", (item) => heard.push(item.payload));
 const answers = [];

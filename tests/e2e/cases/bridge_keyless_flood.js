@@ -3,12 +3,6 @@
 // (the oldest beyond that fail at once), and once the window is closed the shell's
 // resident memory is back within 50 MiB of where it started.
 // bridge_keyless_flood.check.py counts the error-stream lines: one for the document.
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-async function waitFor(condition, ms = 10000) {
-  const end = Date.now() + ms;
-  while (!(await condition()) && Date.now() < end) await sleep(20);
-  return condition();
-}
 const residentKib = async () => (await fetch("probe://localhost/rss")).json();
 const popup = window.open("appshell://localhost/frame.html", "_blank");
 // Its first document is the empty one a new window starts with; wait for the page.

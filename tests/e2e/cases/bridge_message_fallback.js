@@ -1,13 +1,6 @@
 // Once a request to the ipc scheme fails, the call is sent again as a message and
 // the document goes on with messages; the shell answers them the same way.
 const bridge = window.__APPSHELL_INTERNALS__;
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-// Polls `condition` for at most `ms`: a loaded machine answers late.
-async function waitFor(condition, ms = 10000) {
-  const end = Date.now() + ms;
-  while (!(await condition()) && Date.now() < end) await sleep(20);
-  return condition();
-}
 // The transport's console warning is the browser console's: the page's own
 // console.warn, replaced later, never sees it.
 // The page forbids itself every request to the ipc scheme, as a content security

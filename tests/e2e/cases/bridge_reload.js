@@ -2,7 +2,6 @@
 // new document warns with the id and drops the value. The case runs in both
 // documents; the first one starts the call and reloads.
 const bridge = window.__APPSHELL_INTERNALS__;
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const saved = sessionStorage.getItem("bridge_reload_ids");
 if (saved === null) {
   // The scheme's requests die with their document; messages are answered by running

@@ -3,13 +3,6 @@
 // move text between two fields; Control-Z typed into a field still undoes there;
 // About opens the about dialog; create_default answers a resource id and leaves the
 // bar as it was; none of it sends the page an event.
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-// Polls `condition` for at most `ms`: a loaded machine answers late.
-async function waitFor(condition, ms = 10000) {
-  const end = Date.now() + ms;
-  while (!(await condition()) && Date.now() < end) await sleep(20);
-  return condition();
-}
 const probe = async (path) => (await fetch("probe://localhost" + path)).json();
 const activate = (submenu, item) =>
   probe(`/menu-activate?submenu=${encodeURIComponent(submenu)}&item=${encodeURIComponent(item)}`);

@@ -4,12 +4,6 @@
 // on the bar followed by real keys chooses its check item; each choice reaches the
 // page as the item's action. A second menu replaces the first, whose accelerator then
 // does nothing; a pop-up's item chosen with real keys is heard too.
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-async function waitFor(condition, ms = 10000) {
-  const end = Date.now() + ms;
-  while (!(await condition()) && Date.now() < end) await sleep(20);
-  return condition();
-}
 const probe = async (path) => (await fetch("probe://localhost" + path)).json();
 const xdotool = (args) => probe(`/xdotool?args=${encodeURIComponent(args)}`);
 const M = window.__APPSHELL__.menu;

@@ -1,7 +1,6 @@
 // window manager: openbox
 // Control-Q, pressed from outside, ends the application through its exit path. The
 // case never answers; menu_quit_key.check.py reads what happened.
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const end = Date.now() + 10000;
 while (!document.hasFocus() && Date.now() < end) await sleep(20);
 if (!document.hasFocus()) throw new Error("the window never got the focus");

@@ -2,7 +2,6 @@
 // A link whose target is "_BLANK" is not taken by the link takeover: the request
 // reaches the new-window policy, which opens a window. Its page comes from the
 // shell's own loopback listener, so nothing leaves the machine.
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 async function probe(path) {
   return (await fetch("probe://localhost/" + path)).json();
 }

@@ -1,13 +1,6 @@
 // fixture: pagescripts_dist
 // The page's alert, confirm and print go to module commands that the grants refuse:
 // nothing is shown, alert leaves an unhandled rejection, confirm and print reject.
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-// Polls `condition` for at most `ms`: a loaded machine answers late.
-async function waitFor(condition, ms = 10000) {
-  const end = Date.now() + ms;
-  while (!(await condition()) && Date.now() < end) await sleep(20);
-  return condition();
-}
 const unhandled = [];
 window.addEventListener("unhandledrejection", (event) => unhandled.push(String(event.reason)));
 const windowsBefore = (await (await fetch("probe://localhost/windows")).json()).length;

@@ -1,13 +1,6 @@
 // fixture: pagescripts_dist
 // Drag regions: which elements a primary single click starts dragging from (the
 // command is refused), and the double click that zooms the window.
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-// Polls `condition` for at most `ms`: a loaded machine answers late.
-async function waitFor(condition, ms = 10000) {
-  const end = Date.now() + ms;
-  while (!(await condition()) && Date.now() < end) await sleep(20);
-  return condition();
-}
 const names = async () => (await sentCalls()).map((c) => c.cmd);
 const unhandled = [];
 window.addEventListener("unhandledrejection", (event) => unhandled.push(String(event.reason)));

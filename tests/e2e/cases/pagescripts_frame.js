@@ -4,7 +4,6 @@
 async function opened() {
   return (await fetch("probe://localhost/opened")).json();
 }
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // What a frame's document reports about itself; it also tries both transports of the
 // bridge by hand, with a made-up key.

@@ -3,13 +3,6 @@
 // document's zoom level, clamped to 0.2 ... 10; Control-Shift-I toggles the inspector.
 // Synthetic events: a unit-level check of the rules. Real presses from outside are
 // in pagescripts_real_keys.
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-// Polls `condition` for at most `ms`: a loaded machine answers late.
-async function waitFor(condition, ms = 10000) {
-  const end = Date.now() + ms;
-  while (!(await condition()) && Date.now() < end) await sleep(20);
-  return condition();
-}
 // The width at level 1, before any key sent a level.
 const width = window.innerWidth;
 

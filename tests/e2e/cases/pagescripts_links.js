@@ -2,13 +2,6 @@
 // The link takeover: clicks on an anchor with target "_blank" and an http, https,
 // mailto or tel address are cancelled and sent to "plugin:shell|open"; the module
 // opens only addresses that pass its rule.
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-// Polls `condition` for at most `ms`: a loaded machine answers late.
-async function waitFor(condition, ms = 10000) {
-  const end = Date.now() + ms;
-  while (!(await condition()) && Date.now() < end) await sleep(20);
-  return condition();
-}
 const ruleText = "invalid value at position 0: the address must match ^((mailto:\\w+)|(tel:\\w+)|(https?://\\w+)).+";
 const unhandled = [];
 window.addEventListener("unhandledrejection", (event) => unhandled.push(String(event.reason)));

@@ -1,7 +1,6 @@
 // fixture: pagescripts_dist
 // The module commands behind the page scripts, through the page: what the grants
 // refuse stays refused, and the granted ones do their work.
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const invoke = window.__APPSHELL_INTERNALS__.invoke;
 async function probe(path) {
   return (await fetch("probe://localhost/" + path)).json();

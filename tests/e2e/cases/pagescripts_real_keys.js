@@ -5,12 +5,6 @@
 // the page listens to "wheel" itself, Control-Shift-I shows and hides the
 // inspector, and after a reload at level 2 the view is back at 1, so zoom in
 // zooms in. The case runs in both documents; the first one reloads.
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-async function waitFor(condition, ms = 5000) {
-  const end = Date.now() + ms;
-  while (!(await condition()) && Date.now() < end) await sleep(20);
-  return condition();
-}
 const probe = async (path) => (await fetch("probe://localhost" + path)).json();
 const xdotool = (args) => probe("/xdotool?args=" + encodeURIComponent(args));
 const view = () => probe("/webview");

@@ -6,7 +6,6 @@
 // "redirect_uri" with the real address.
 const bridge = window.__APPSHELL_INTERNALS__;
 const events = window.__APPSHELL__.event;
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 const received = [];
 await events.listen("redirect_uri", (item) => received.push(item));

@@ -5,12 +5,6 @@
 // status are read back over the bus after each change; an item of its menu clicked
 // through the menu's bus interface, as a panel does, reaches the page on the icon's
 // channel; removing the icon takes it off the bus and its picture's folder away.
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-async function waitFor(condition, ms = 10000) {
-  const end = Date.now() + ms;
-  while (!(await condition()) && Date.now() < end) await sleep(50);
-  return condition();
-}
 const probe = async (path) => (await fetch("probe://localhost" + path)).json();
 const gdbus = (...args) => probe("/gdbus?args=" + encodeURIComponent(JSON.stringify(args)));
 const fileMode = (path) => probe("/file-mode?path=" + encodeURIComponent(path));

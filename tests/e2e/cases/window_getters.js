@@ -7,13 +7,6 @@
 // with what the window tells the window manager and what that then allows.
 // activityName and sceneIdentifier belong to other platforms.
 const api = window.__APPSHELL__;
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-// Polls `condition` for at most `ms`: a loaded machine answers late.
-async function waitFor(condition, ms = 10000) {
-  const end = Date.now() + ms;
-  while (!(await condition()) && Date.now() < end) await sleep(20);
-  return condition();
-}
 const probe = async (path) => (await fetch("probe://localhost" + path)).json();
 const run = async (program, args) => {
   const done = await probe(`/run?program=${program}&args=${encodeURIComponent(args)}`);

@@ -1,12 +1,5 @@
 // A window opened with resizing disallowed cannot be resized: it tells the window
 // manager that its smallest and largest size are its size. An ordinary one can be.
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-// Polls `condition` for at most `ms`: a loaded machine answers late.
-async function waitFor(condition, ms = 10000) {
-  const end = Date.now() + ms;
-  while (!(await condition()) && Date.now() < end) await sleep(20);
-  return condition();
-}
 const windows = async () => (await fetch("probe://localhost/windows")).json();
 const open = async (features) => {
   const before = new Set((await windows()).map((w) => w.id));

@@ -1,11 +1,4 @@
 // window.open with width 400 and height 300 opens a 400×300 window at the opener's origin.
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-// Polls `condition` for at most `ms`: a loaded machine answers late.
-async function waitFor(condition, ms = 10000) {
-  const end = Date.now() + ms;
-  while (!(await condition()) && Date.now() < end) await sleep(20);
-  return condition();
-}
 const windows = async () => (await fetch("probe://localhost/windows")).json();
 const main = (await windows()).find((w) => w.main);
 await fetch(`probe://localhost/move?id=${main.id}&x=120&y=80`);

@@ -1,11 +1,4 @@
 // window.open without features takes the opener's window frame: origin and size.
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-// Polls `condition` for at most `ms`: a loaded machine answers late.
-async function waitFor(condition, ms = 10000) {
-  const end = Date.now() + ms;
-  while (!(await condition()) && Date.now() < end) await sleep(20);
-  return condition();
-}
 const windows = async () => (await fetch("probe://localhost/windows")).json();
 const main = (await windows()).find((w) => w.main);
 await fetch(`probe://localhost/move?id=${main.id}&x=60&y=40`);
