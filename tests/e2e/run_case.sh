@@ -5,6 +5,7 @@
 # itself (it throws on failure); with one, its JSON result must equal the file's.
 set -uo pipefail
 probe=$1 case_file=$2 fixture=$3 expected=${4:-}
+. "$(dirname "$0")/case_env.sh"
 
 # A case whose file has the line "// session bus: own" runs, with its peer, on a
 # session bus of its own; with "// session bus: none" the shell finds no session bus.
@@ -16,10 +17,7 @@ if grep -q '^// session bus: none' "$case_file"; then
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
-       XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/runtime"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+own_home_folders "$work"
 
 # An optional cases/<name>.peer.sh runs beside the shell (a browser played by curl,
 # say); it gets the work folder and must exit 0 within the case's time.
@@ -55,15 +53,10 @@ if grep -q '^// window manager: openbox' "$case_file"; then
     "$@"; rc=$?; kill "$wm" 2>/dev/null; wait "$wm" 2>/dev/null; exit $rc' with-openbox "$probe")
 fi
 
-# Parallel runs of xvfb-run -a can race for a display number: start the search at a
-# random number and try again when the server did not start.
-for attempt in 1 2 3; do
-  xvfb-run -a -n $((RANDOM % 800 + 100)) -s "-screen 0 1920x1080x24" \
-    "${launch[@]}" --dist "$fixture" --script "$case_file" --timeout "${E2E_TIMEOUT:-60}" ${extra_args[@]+"${extra_args[@]}"} \
-    >"$work/out" 2>"$work/err"
-  rc=$?
-  grep -q "Xvfb failed to start" "$work/err" || break
-done
+in_own_x_server "-screen 0 1920x1080x24" "$work/err" \
+  "${launch[@]}" --dist "$fixture" --script "$case_file" --timeout "${E2E_TIMEOUT:-60}" ${extra_args[@]+"${extra_args[@]}"} \
+  >"$work/out"
+rc=$?
 if [ -n "$peer_pid" ]; then
   if ! wait "$peer_pid"; then
     echo "peer failed:" >&2

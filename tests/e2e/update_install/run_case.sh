@@ -10,13 +10,11 @@
 #                 and the old bundle stays byte for byte
 # Every wait is bounded.
 set -euo pipefail
+. "$(dirname "$0")/../case_env.sh"
 if [ -z "${UPDATE_INSTALL_IN_X:-}" ]; then
-  for attempt in 1 2 3; do
-    rc=0
-    err=$(mktemp)
-    UPDATE_INSTALL_IN_X=1 xvfb-run -a -n $((RANDOM % 800 + 100)) -s "-ac -screen 0 1280x800x24" "$0" "$@" 2>"$err" || rc=$?
-    grep -q "Xvfb failed to start" "$err" || break
-  done
+  err=$(mktemp)
+  rc=0
+  UPDATE_INSTALL_IN_X=1 in_own_x_server "-ac -screen 0 1280x800x24" "$err" "$0" "$@" || rc=$?
   cat "$err" >&2
   rm -f "$err"
   exit $rc

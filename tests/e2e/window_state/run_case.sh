@@ -5,16 +5,15 @@
 # folder, works the window from outside (xdotool, wmctrl) and checks the state file
 # and the window that comes back. Every wait is bounded.
 set -euo pipefail
+. "$(dirname "$0")/../case_env.sh"
 if [ -z "${WINDOW_STATE_IN_X:-}" ]; then
   screen="-screen 0 1920x1080x24"
   [ "$3" = scale2 ] && screen="-screen 0 3840x2160x24"
-  for attempt in 1 2 3; do
-    rc=0
-    WINDOW_STATE_IN_X=1 xvfb-run -a -n $((RANDOM % 800 + 100)) -s "$screen" "$0" "$@" 2>"${TMPDIR:-/tmp}/ws_e2e_err.$$" || rc=$?
-    grep -q "Xvfb failed to start" "${TMPDIR:-/tmp}/ws_e2e_err.$$" || break
-  done
-  cat "${TMPDIR:-/tmp}/ws_e2e_err.$$" >&2
-  rm -f "${TMPDIR:-/tmp}/ws_e2e_err.$$"
+  err=$(mktemp)
+  rc=0
+  WINDOW_STATE_IN_X=1 in_own_x_server "$screen" "$err" "$0" "$@" || rc=$?
+  cat "$err" >&2
+  rm -f "$err"
   exit $rc
 fi
 
@@ -29,10 +28,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
-       XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/runtime"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+own_home_folders "$work"
 state="$XDG_DATA_HOME/com.harrowfield.velm-app/.window-state.json"
 
 fail() { echo "window_state $case: $*" >&2; [ -f "$state" ] && cat "$state" >&2; exit 1; }
