@@ -63,6 +63,7 @@ GtkBackend::GtkBackend() = default;
 
 GtkBackend::~GtkBackend() {
   close_jobs();
+  if (session_bus_) g_object_unref(session_bus_);
   if (context_) g_object_unref(context_);
 }
 

@@ -186,6 +186,9 @@ class GtkBackend final : public Backend {
   std::shared_ptr<const ArrangedMenu> app_menu_;
   std::shared_ptr<const MenuActivation> app_activation_;
   std::function<void()> quit_app_;
+  // Held from the first tray icon on: the tray library takes the shared connection
+  // again on its own, and one dropped to nothing in between was seen half gone.
+  GDBusConnection* session_bus_ = nullptr;
 };
 
 // `view` in a box under the place of `window`'s menu bar, which shows the application

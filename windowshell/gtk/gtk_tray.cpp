@@ -201,15 +201,17 @@ Result<GdkPixbuf*> from_pixels(const RgbaImage& image) {
 
 Result<std::unique_ptr<NativeTray>> GtkBackend::create_tray(const std::string& id, TrayCallbacks callbacks) {
   // The library only warns when it finds no bus, and its icon would never show.
-  GError* error = nullptr;
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-  if (!bus) {
-    std::string text = "the system tray needs the desktop's session bus: ";
-    text += error ? error->message : "none found";
-    if (error) g_error_free(error);
-    return Error{text};
+  if (session_bus_ && g_dbus_connection_is_closed(session_bus_)) g_clear_object(&session_bus_);
+  if (!session_bus_) {
+    GError* error = nullptr;
+    session_bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    if (!session_bus_) {
+      std::string text = "the system tray needs the desktop's session bus: ";
+      text += error ? error->message : "none found";
+      if (error) g_error_free(error);
+      return Error{text};
+    }
   }
-  g_object_unref(bus);
   AppIndicator* indicator =
       app_indicator_new(indicator_id(*this).c_str(), "", APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
   if (!indicator) return Error{"the system tray made no icon"};
