@@ -37,9 +37,16 @@ std::string exe_of(const std::string& pid) {
 }
 
 // The parent's pid from /proc/PID/stat: the fourth field, after the name in parentheses.
+// -1 when the process is gone: one that ends between the open and the read fails the
+// read with ESRCH, which the stream throws.
 pid_t parent_of(const std::string& pid) {
-  std::ifstream in("/proc/" + pid + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string stat;
+  try {
+    std::ifstream in("/proc/" + pid + "/stat");
+    stat.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure&) {
+    return -1;
+  }
   auto close = stat.rfind(')');
   if (close == std::string::npos) return -1;
   char state = 0;
