@@ -7,17 +7,20 @@ set -uo pipefail
 probe=$1 case_file=$2 fixture=$3 expected=${4:-}
 . "$(dirname "$0")/case_env.sh"
 
+work=${APPSHELL_E2E_WORK:-$(mktemp -d)}
+trap 'rm -rf "$work"' EXIT
+own_home_folders "$work"
+
 # A case whose file has the line "// session bus: own" runs, with its peer, on a
 # session bus of its own; with "// session bus: none" the shell finds no session bus.
-if grep -q '^// session bus: own' "$case_file" && [ -z "${APPSHELL_E2E_OWN_BUS:-}" ]; then
-  APPSHELL_E2E_OWN_BUS=1 exec dbus-run-session -- bash "$0" "$@"
+# The bus starts after the folders: what it starts for the shell (the accessibility
+# bus) keeps its socket below them, not in one place that parallel cases share.
+if grep -q '^// session bus: own' "$case_file" && [ -z "${APPSHELL_E2E_WORK:-}" ]; then
+  APPSHELL_E2E_WORK=$work exec dbus-run-session -- bash "$0" "$@"
 fi
 if grep -q '^// session bus: none' "$case_file"; then
   export DBUS_SESSION_BUS_ADDRESS="disabled:"
 fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-own_home_folders "$work"
 
 # An optional cases/<name>.peer.sh runs beside the shell (a browser played by curl,
 # say); it gets the work folder and must exit 0 within the case's time.
