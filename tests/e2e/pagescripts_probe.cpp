@@ -98,11 +98,12 @@ void choose_file(GtkDialog* dialog, const std::string& file) {
       gtk_file_chooser_select_filename(chooser, pending->file.c_str());
       return G_SOURCE_CONTINUE;
     }
+    if (!holds) std::fprintf(stderr, "shell-probe: the chooser never selected %s\n", pending->file.c_str());
     gtk_dialog_response(pending->dialog, GTK_RESPONSE_ACCEPT);
     g_object_unref(pending->dialog);
     delete pending;
     return G_SOURCE_REMOVE;
-  }, new Pending{dialog, file, 100});
+  }, new Pending{dialog, file, 400});  // 20 s: a large folder loads slowly under load
 }
 
 HttpResponse answer(int status, const json& body) {

@@ -6,6 +6,14 @@ async function waitFor(condition, ms = 10000) {
   while (!(await condition()) && Date.now() < end) await sleep(20);
   return condition();
 }
+// The shown dialog titled `title` as the probe lists it ({id, title, kind}), or null if
+// none shows within `ms`: a run's first file chooser is slow to build under load.
+async function dialogTitled(title, ms = 20000) {
+  let found = null;
+  const listed = async () => (await (await fetch("probe://localhost/dialogs")).json()).find((d) => d.title === title);
+  await waitFor(async () => (found = (await listed()) ?? null) !== null, ms);
+  return found;
+}
 
 // The transport's requests are out of the page's reach, so the shell's probe lists
 // every call that reached it; a marker call closes each batch (calls arrive in the

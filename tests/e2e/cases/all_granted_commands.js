@@ -83,18 +83,14 @@ const keep = (name) => (value) => { made[name] = value; };
 const item = (name, kind) => [ridOf(name), kind];
 const eventHandler = bridge.transformCallback(() => {});
 
-async function dialogTitled(title) {
-  for (let i = 0; i < 250; i++) {
-    const found = (await probe("dialogs")).find((d) => d.title === title);
-    if (found) return found;
-    await sleep(20);
-  }
-  return null;
-}
+// A dialog's answer waits for it to show (up to 20 s) and for its folder to load and
+// select the file (up to 20 s in the probe).
+const dialogWithin = 45000;
 // Answers the file dialog titled `title` with `path`, as a user would.
 const chooseInDialog = (title, path) => async () => {
   const dialog = await dialogTitled(title);
-  if (dialog) await probe("dialog-answer?id=" + dialog.id + "&path=" + encodeURIComponent(path));
+  if (!dialog) await print("all-granted-no-dialog", { title });
+  else await probe("dialog-answer?id=" + dialog.id + "&path=" + encodeURIComponent(path));
 };
 // A popup menu is closed as a user would, with Escape, whether or not its command
 // waits for that.
@@ -107,7 +103,8 @@ const resourceInvalid = new RegExp("^The resource id \\d+ is invalid\\.$");
 const main = { label: "main" };
 
 // ---- the rows, in the order they run: what a row needs is made by an earlier one ----
-// {key, args: () => object, want: form or refusedWith, then: value => ..., during: async () => ...}
+// {key, args: () => object, want: form or refusedWith, then: value => ..., during: async () => ...,
+//  within: ms (default 8000)}
 const rows = [
   // app
   { key: "plugin:app|name", args: () => ({}), want: form.nonEmptyString },
@@ -125,9 +122,10 @@ const rows = [
 
   // dialog: real choosers, answered through the probe
   { key: "plugin:dialog|open", args: () => ({ options: { title: "All granted: open", defaultPath: "/etc" } }),
-    during: chooseInDialog("All granted: open", "/etc/hostname"), want: form.absolutePath },
+    during: chooseInDialog("All granted: open", "/etc/hostname"), within: dialogWithin, want: form.absolutePath },
   { key: "plugin:dialog|save", args: () => ({ options: { title: "All granted: save", defaultPath: "/tmp" } }),
-    during: chooseInDialog("All granted: save", "/tmp/all-granted-not-written.txt"), want: form.absolutePath },
+    during: chooseInDialog("All granted: save", "/tmp/all-granted-not-written.txt"), within: dialogWithin,
+    want: form.absolutePath },
 
   // event
   { key: "plugin:event|listen", args: () => ({ event: "all-granted", target: { kind: "Any" }, handler: eventHandler }),
@@ -319,12 +317,13 @@ async function run(row) {
   const args = row.args();
   // A restart may end the run before its answer is printed: the run it starts reports.
   if (row.last) await print("all-granted-calling", { key: row.key, args });
-  const pending = outcome(invoke(row.key, args));
+  const start = Date.now();
+  const pending = outcome(invoke(row.key, args), row.within);
   if (row.during) await row.during();
   const got = await pending;
   if (row.then && "resolved" in got) row.then(got.resolved);
   const wrong = judge(row, got);
-  await print("all-granted-row", { key: row.key, args, got, ok: wrong === "", wrong });
+  await print("all-granted-row", { key: row.key, args, got, ok: wrong === "", wrong, ms: Date.now() - start });
   return got;
 }
 

@@ -37,16 +37,9 @@ for (const [name, promise] of Object.entries(calls)) result[name] = await outcom
 result.opened = await probe("opened");
 
 // The granted file dialogs are real: the case answers them as a user would.
-async function dialogTitled(title) {
-  for (let i = 0; i < 250; i++) {
-    const found = (await probe("dialogs")).find((d) => d.title === title);
-    if (found) return found;
-    await sleep(20);
-  }
-  throw new Error("no dialog titled " + title);
-}
 async function answered(promise, title, path) {
   const dialog = await dialogTitled(title);
+  if (!dialog) throw new Error("no dialog titled " + title);
   await probe("dialog-answer?id=" + dialog.id + (path === undefined ? "" : "&path=" + encodeURIComponent(path)));
   return { kind: dialog.kind, answer: await promise };
 }
