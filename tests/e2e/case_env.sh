@@ -15,6 +15,18 @@ in_own_x_server() {
   return $rc
 }
 
+# in_own_x_server_to_stderr SERVER_ARGS COMMAND...: the same, with COMMAND's stderr
+# passed on once it is over.
+in_own_x_server_to_stderr() {
+  local server_args=$1 err rc=0
+  shift
+  err=$(mktemp)
+  in_own_x_server "$server_args" "$err" "$@" || rc=$?
+  cat "$err" >&2
+  rm -f "$err"
+  return $rc
+}
+
 # own_home_folders DIR: HOME and the XDG folders, fresh, below DIR.
 own_home_folders() {
   export HOME="$1/home" XDG_CONFIG_HOME="$1/config" XDG_DATA_HOME="$1/data" \

@@ -9,10 +9,8 @@ async function waitFor(condition, ms = 10000) {
 // The shown dialog titled `title` as the probe lists it ({id, title, kind}), or null if
 // none shows within `ms`: a run's first file chooser is slow to build under load.
 async function dialogTitled(title, ms = 20000) {
-  let found = null;
   const listed = async () => (await (await fetch("probe://localhost/dialogs")).json()).find((d) => d.title === title);
-  await waitFor(async () => (found = (await listed()) ?? null) !== null, ms);
-  return found;
+  return (await waitFor(listed, ms)) ?? null;
 }
 
 // The transport's requests are out of the page's reach, so the shell's probe lists

@@ -12,11 +12,8 @@
 set -euo pipefail
 . "$(dirname "$0")/../case_env.sh"
 if [ -z "${UPDATE_INSTALL_IN_X:-}" ]; then
-  err=$(mktemp)
   rc=0
-  UPDATE_INSTALL_IN_X=1 in_own_x_server "-ac -screen 0 1280x800x24" "$err" "$0" "$@" || rc=$?
-  cat "$err" >&2
-  rm -f "$err"
+  UPDATE_INSTALL_IN_X=1 in_own_x_server_to_stderr "-ac -screen 0 1280x800x24" "$0" "$@" || rc=$?
   exit $rc
 fi
 

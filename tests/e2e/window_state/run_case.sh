@@ -9,11 +9,8 @@ set -euo pipefail
 if [ -z "${WINDOW_STATE_IN_X:-}" ]; then
   screen="-screen 0 1920x1080x24"
   [ "$3" = scale2 ] && screen="-screen 0 3840x2160x24"
-  err=$(mktemp)
   rc=0
-  WINDOW_STATE_IN_X=1 in_own_x_server "$screen" "$err" "$0" "$@" || rc=$?
-  cat "$err" >&2
-  rm -f "$err"
+  WINDOW_STATE_IN_X=1 in_own_x_server_to_stderr "$screen" "$0" "$@" || rc=$?
   exit $rc
 fi
 
